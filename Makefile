@@ -1,0 +1,33 @@
+# make run   - install what is needed, build, start the program in build/run
+# make test  - install what is needed, build, run the whole suite (under Xvfb without a display)
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	cd $(BUILD_DIR)/run && ./velyra
+
+test: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); \
+	else \
+	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); \
+	fi
+
+bench: build
+	@bash bench/startup.sh $(BUILD_DIR)/run/velyra
+
+clean:
+	rm -rf $(BUILD_DIR)

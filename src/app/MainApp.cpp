@@ -1,0 +1,71 @@
+#include "app/MainApp.h"
+
+#include "app/CommandLine.h"
+#include "app/LanguageChoice.h"
+#include "app/MainFrame.h"
+
+#include <wx/apptrait.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+
+#include <cstdio>
+
+wxIMPLEMENT_APP(velyra::MainApp);
+
+namespace velyra {
+namespace {
+
+class MainAppTraits : public wxGUIAppTraits {
+public:
+    bool SafeMessageBox(const wxString& text, const wxString& title) override {
+        std::fprintf(stderr, "%s: %s\n", static_cast<const char*>(title.utf8_str()),
+                     static_cast<const char*>(text.utf8_str()));
+        std::fflush(stderr);
+        return wxGUIAppTraits::SafeMessageBox(text, title);
+    }
+};
+
+bool enterWorkingDirectory(const wxString& requested) {
+    wxString dir = requested;
+    if (dir.empty()) dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    if (wxSetWorkingDirectory(dir)) return true;
+    std::fprintf(stderr, "velyra: cannot enter working folder %s\n", static_cast<const char*>(dir.utf8_str()));
+    return false;
+}
+
+} // namespace
+
+wxAppTraits* MainApp::CreateTraits() { return new MainAppTraits; }
+
+bool MainApp::OnInit() {
+    const CommandLineOptions options = parseCommandLine(argv.GetArguments());
+    if (!options.valid) {
+        std::fprintf(stderr, "velyra: %s\nusage: velyra [--workdir DIR]\n",
+                     static_cast<const char*>(options.error.utf8_str()));
+        return false;
+    }
+    if (!enterWorkingDirectory(options.workDir)) return false;
+
+    const std::string word = readLanguageChoice(kLanguageChoiceFile, wxLocale::GetSystemLanguage());
+    {
+        // A missing system locale must not put a warning box before the main
+        // window; the catalogues are still used.
+        wxLogNull quiet;
+        locale_.Init(languageForWord(word), wxLOCALE_LOAD_DEFAULT);
+    }
+    wxLocale::AddCatalogLookupPathPrefix("Languages");
+    locale_.AddCatalog("vlrmsgs");
+    locale_.AddCatalog("wxstd");
+
+    const wxString interfaceCode = locale_.GetCanonicalName().Left(2);
+    auto* frame = new MainFrame(nullptr, interfaceCode, wxID_ANY, " Velyra", wxDefaultPosition,
+                                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
+    SetTopWindow(frame);
+    frame->Centre(wxBOTH);
+    frame->Show();
+    return true;
+}
+
+} // namespace velyra

@@ -1,0 +1,135 @@
+#include "app/MainFrame.h"
+
+#include "app/CatalogueFileChoice.h"
+#include "app/CommunicationsError.h"
+#include "app/MainFrameIds.h"
+#include "app/MyStaticBitmap.h"
+#include "app/ProgramLog.h"
+#include "events/EventCatalogue.h"
+#include "resources/Pictures.h"
+
+#include <wx/combobox.h>
+#include <wx/config.h>
+#include <wx/imaglist.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/statusbr.h>
+
+namespace velyra {
+
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_CLOSE(MainFrame::OnClose)
+    EVT_BUTTON(ID_HOME_EXIT, MainFrame::OnExitButton)
+    EVT_BUTTON(ID_EDIT_PASSWORD, MainFrame::OnEditPassword)
+    EVT_BUTTON(ID_HOME_PAD, MainFrame::OnHomePad)
+    EVT_BUTTON(ID_HOME_AED, MainFrame::OnHomeAed)
+    EVT_BUTTON(ID_HOME_HXU, MainFrame::OnHomeHxu)
+    EVT_BUTTON(ID_HOME_SAVED, MainFrame::OnHomeSaved)
+    EVT_BUTTON(ID_PAD_SETTINGS, MainFrame::OnPadSettings)
+    EVT_BUTTON(ID_AED_SETTINGS, MainFrame::OnAedSettings)
+    EVT_BUTTON(ID_PAD_DIAGNOSTICS, MainFrame::OnRunDiagnostics)
+    EVT_COMBOBOX(ID_TEST_CHOICE, MainFrame::OnTestSelected)
+    EVT_BUTTON(ID_BACK_PAD_HXU, MainFrame::OnBack)
+    EVT_BUTTON(ID_BACK_AED, MainFrame::OnBack)
+    EVT_BUTTON(ID_BACK_EVENTS, MainFrame::OnBack)
+    EVT_BUTTON(ID_BACK_AED_SETTINGS, MainFrame::OnBack)
+    EVT_BUTTON(ID_BACK_PAD_SETTINGS, MainFrame::OnBack)
+    EVT_BUTTON(ID_BACK_DIAGNOSTICS, MainFrame::OnBack)
+    EVT_BUTTON(ID_BACK_SAVED, MainFrame::OnBack)
+wxEND_EVENT_TABLE()
+
+MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID id,
+                     const wxString& title, const wxPoint& pos, const wxSize& size, long style)
+    : wxFrame(parent, id, title, pos, size, style),
+      interfaceCode_(interfaceCode),
+      savedRowColour_(107, 142, 35) {
+    OpenProgramLog();
+    tests_ = makeDiagnosticTests();
+    config_ = wxConfigBase::Get(true);
+    LoadCatalogue();
+    BuildWindow();
+    SizeWindow();
+}
+
+MainFrame::~MainFrame() {
+    CloseProgramLog();
+}
+
+void MainFrame::OpenProgramLog() {
+    logFile_ = std::fopen("logFile.txt", "w");
+    if (!logFile_) return; // the toolkit's default target keeps the messages
+    delete wxLog::SetActiveTarget(new ProgramLog(logFile_));
+}
+
+void MainFrame::CloseProgramLog() {
+    if (!logFile_) return;
+    delete wxLog::SetActiveTarget(nullptr);
+    std::fclose(logFile_);
+    logFile_ = nullptr;
+}
+
+wxString MainFrame::SelectCatalogueFile() const { return selectCatalogueFile(interfaceCode_); }
+
+void MainFrame::LoadCatalogue() {
+    const wxString path = SelectCatalogueFile();
+    catalogue_ = std::make_unique<EventCatalogue>(std::string(path.fn_str()));
+    if (path.empty() || !catalogue_->isLoaded()) {
+        // Nothing can be decoded without the catalogue: the toolkit's fatal box ends the process.
+        wxLogFatalError("%s", _("Couldn't open file 'zeloptions.conf'\n\nCheck permissions and try again"));
+    }
+}
+
+HeaderPicture MainFrame::shownHeader() const {
+    for (int i = 0; i < static_cast<int>(HeaderPicture::Count); ++i)
+        if (headers_[i] && headers_[i]->IsShown()) return static_cast<HeaderPicture>(i);
+    return HeaderPicture::Product;
+}
+
+bool MainFrame::ExitGuardRefuses() {
+    // Nothing holds a device powered yet, so nothing is refused.
+    return false;
+}
+
+void MainFrame::ExitApplication() {
+    if (ExitGuardRefuses()) return;
+    CloseProgramLog();
+    Destroy();
+}
+
+void MainFrame::OnClose(wxCloseEvent& event) {
+    if (ExitGuardRefuses() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    ExitApplication();
+}
+
+void MainFrame::OnExitButton(wxCommandEvent&) { ExitApplication(); }
+
+void MainFrame::OnEditPassword(wxCommandEvent&) {
+    // The settings dialog is not part of this build yet.
+}
+
+void MainFrame::OnHomePad(wxCommandEvent&) { ShowPage(PageState::Pad); }
+void MainFrame::OnHomeAed(wxCommandEvent&) { ShowPage(PageState::Aed); }
+
+void MainFrame::OnHomeHxu(wxCommandEvent&) {
+    // The card search comes with the HXU card reader.
+}
+
+void MainFrame::OnHomeSaved(wxCommandEvent&) { ShowPage(PageState::SavedRecords); }
+void MainFrame::OnPadSettings(wxCommandEvent&) { ShowPage(PageState::PadSettings); }
+void MainFrame::OnAedSettings(wxCommandEvent&) { ShowPage(PageState::AedSettings); }
+
+void MainFrame::OnRunDiagnostics(wxCommandEvent&) {
+    // Without a ZUZ link the tests cannot run.
+    ShowCommunicationsError(this);
+}
+
+void MainFrame::OnTestSelected(wxCommandEvent&) {
+    const int selection = testChoice_ ? testChoice_->GetSelection() : wxNOT_FOUND;
+    if (selection >= 0 && selection < static_cast<int>(tests_.size()))
+        SetStatusText(tests_[selection].description, 1);
+}
+
+} // namespace velyra

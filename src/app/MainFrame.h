@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/PageState.h"
+#include "management/DiagnosticTests.h"
+
+#include <wx/colour.h>
+#include <wx/frame.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+class wxBitmapButton;
+class wxBoxSizer;
+class wxComboBox;
+class wxConfigBase;
+class wxImageList;
+class wxListCtrl;
+class wxPanel;
+
+namespace velyra {
+
+class EventCatalogue;
+class FSTCanvas;
+class MyStaticBitmap;
+
+// The program's only top-level window: a header column and one page out of a
+// stack of pages. Owns the long-lived objects of the run.
+class MainFrame : public wxFrame {
+public:
+    MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID id, const wxString& title,
+              const wxPoint& pos, const wxSize& size, long style);
+    ~MainFrame() override;
+
+    wxString SelectCatalogueFile() const;
+    // Refused while the exit guard says a device must not be left as it is.
+    void ExitApplication();
+
+    PageState pageState() const { return pageState_; }
+    void ShowPage(PageState target);
+    const EventCatalogue& catalogue() const { return *catalogue_; }
+    const std::vector<DiagnosticTest>& diagnosticTests() const { return tests_; }
+    const wxColour& savedRowColour() const { return savedRowColour_; }
+    HeaderPicture shownHeader() const;
+
+private:
+    // Construction steps.
+    void OpenProgramLog();
+    void CloseProgramLog();
+    void LoadCatalogue();
+    void BuildWindow();
+    void BuildHeaderColumn(wxBoxSizer* row);
+    void BuildPages();
+    void BuildHomePage();
+    void BuildDevicePages();
+    void BuildEventListPage();
+    void BuildSettingsPages();
+    void BuildDiagnosticsPage();
+    void BuildSavedRecordsPage();
+    void SizeWindow();
+
+    wxBoxSizer* NewPage(Page page);
+    wxBitmapButton* AddCommand(wxSizer* sizer, int id, const char* picture, const wxString& label,
+                               const wxSize& pictureSize = wxDefaultSize);
+    void AddBack(wxSizer* page, int id);
+    void ShowHeader(HeaderPicture header);
+
+    bool ExitGuardRefuses();
+
+    // Handlers.
+    void OnClose(wxCloseEvent& event);
+    void OnExitButton(wxCommandEvent& event);
+    void OnEditPassword(wxCommandEvent& event);
+    void OnHomePad(wxCommandEvent& event);
+    void OnHomeAed(wxCommandEvent& event);
+    void OnHomeHxu(wxCommandEvent& event);
+    void OnHomeSaved(wxCommandEvent& event);
+    void OnPadSettings(wxCommandEvent& event);
+    void OnAedSettings(wxCommandEvent& event);
+    void OnRunDiagnostics(wxCommandEvent& event);
+    void OnTestSelected(wxCommandEvent& event);
+    void OnBack(wxCommandEvent& event);
+
+    wxString interfaceCode_;
+    PageState pageState_ = PageState::Home;
+    FILE* logFile_ = nullptr;
+    std::vector<DiagnosticTest> tests_;
+    wxConfigBase* config_ = nullptr;
+    std::unique_ptr<EventCatalogue> catalogue_;
+    wxColour savedRowColour_;
+    std::unique_ptr<wxImageList> rowImages_;
+
+    wxPanel* panel_ = nullptr;
+    wxBoxSizer* panelSizer_ = nullptr;
+    std::array<wxBoxSizer*, static_cast<int>(Page::Count)> pages_{};
+    std::array<MyStaticBitmap*, static_cast<int>(HeaderPicture::Count)> headers_{};
+    wxListCtrl* eventList_ = nullptr;
+    wxListCtrl* savedList_ = nullptr;
+    wxComboBox* testChoice_ = nullptr;
+    FSTCanvas* fstCanvas_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace velyra

@@ -1,0 +1,235 @@
+// Building the main window: header column, page stack and its fixed size.
+#include "app/MainFrame.h"
+
+#include "app/MainFrameIds.h"
+#include "app/MyStaticBitmap.h"
+#include "management/FSTCanvas.h"
+#include "resources/Pictures.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/imaglist.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+
+namespace velyra {
+namespace {
+
+constexpr int kBorder = 5;
+const wxColour kDeviceButtonColour(84, 180, 207);
+const long kFrameStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
+
+const char* const kHeaderPictures[] = {"velyraBM", "padBM", "aedBM", "hxu2BM"};
+const char* const kRowImages[] = {"blank", "tick", "cross", "clock", "clockFail"};
+
+wxStaticText* heading(wxWindow* parent, const wxString& text) {
+    auto* label = new wxStaticText(parent, wxID_ANY, text);
+    wxFont font = label->GetFont();
+    font.MakeBold();
+    label->SetFont(font);
+    return label;
+}
+
+} // namespace
+
+void MainFrame::BuildWindow() {
+    CreateStatusBar(2);
+    SetStatusText(_("Welcome to Velyra"), 0);
+    SetIcons(Pictures::windowIcons());
+    Centre();
+
+    panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    panelSizer_ = new wxBoxSizer(wxHORIZONTAL);
+    BuildHeaderColumn(panelSizer_);
+    BuildPages();
+    panel_->SetSizer(panelSizer_);
+    // Fitting the frame needs a sizer of its own around the panel.
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(panel_, 1, wxEXPAND);
+    SetSizer(frameSizer);
+}
+
+void MainFrame::BuildHeaderColumn(wxBoxSizer* row) {
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(new MyStaticBitmap(panel_, Pictures::get("logo")), 0, wxALL, kBorder);
+    for (int i = 0; i < static_cast<int>(HeaderPicture::Count); ++i) {
+        headers_[i] = new MyStaticBitmap(panel_, Pictures::get(kHeaderPictures[i]));
+        column->Add(headers_[i], 0, wxLEFT | wxRIGHT, kBorder);
+        headers_[i]->Show(i == static_cast<int>(HeaderPicture::Product));
+    }
+    column->Add(new wxStaticText(panel_, wxID_ANY, _("Version 1.0.6")), 0,
+                wxALIGN_CENTRE_HORIZONTAL | wxALL, kBorder);
+    row->Add(column, 0, wxEXPAND);
+}
+
+wxBoxSizer* MainFrame::NewPage(Page page) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    pages_[static_cast<int>(page)] = sizer;
+    panelSizer_->Add(sizer, 1, wxEXPAND | wxALL, kBorder);
+    return sizer;
+}
+
+wxBitmapButton* MainFrame::AddCommand(wxSizer* sizer, int id, const char* picture,
+                                      const wxString& label, const wxSize& pictureSize) {
+    const wxBitmap bitmap = pictureSize == wxDefaultSize ? Pictures::get(picture)
+                                                         : Pictures::get(picture, pictureSize);
+    auto* pair = new wxBoxSizer(wxHORIZONTAL);
+    auto* button = new wxBitmapButton(panel_, id, bitmap);
+    pair->Add(button, 0, wxALIGN_CENTRE_VERTICAL | wxALL, kBorder);
+    pair->Add(new wxStaticText(panel_, wxID_ANY, label), 0, wxALIGN_CENTRE_VERTICAL | wxALL, kBorder);
+    sizer->Add(pair, 0, wxALL, kBorder);
+    return button;
+}
+
+void MainFrame::AddBack(wxSizer* page, int id) { AddCommand(page, id, "btn_back", _("Back")); }
+
+void MainFrame::BuildPages() {
+    BuildHomePage();
+    BuildDevicePages();
+    BuildEventListPage();
+    BuildSettingsPages();
+    BuildDiagnosticsPage();
+    BuildSavedRecordsPage();
+}
+
+void MainFrame::BuildHomePage() {
+    wxBoxSizer* page = NewPage(Page::Home);
+    auto* password = new wxBitmapButton(panel_, ID_EDIT_PASSWORD, Pictures::get("btn_password"));
+    password->SetToolTip(_("Edit Password"));
+    page->Add(password, 0, wxALIGN_RIGHT | wxALL, kBorder);
+    AddCommand(page, ID_HOME_PAD, "btn_zuz", _("Quorvane ZUZ"))->SetForegroundColour(kDeviceButtonColour);
+    AddCommand(page, ID_HOME_AED, "btn_aed", _("Quorvane AED"))->SetForegroundColour(kDeviceButtonColour);
+    AddCommand(page, ID_HOME_HXU, "btn_hxu", _("Quorvane HXU"))->SetForegroundColour(kDeviceButtonColour);
+    AddCommand(page, ID_HOME_SAVED, "btn_saved", _("Manage Saved Events"));
+    AddCommand(page, ID_HOME_EXIT, "btn_exit", _("Exit Velyra"));
+}
+
+void MainFrame::BuildDevicePages() {
+    wxBoxSizer* pad = NewPage(Page::Pad);
+    AddCommand(pad, ID_PAD_DATA, "btn_data", _("ZUZ Data"));
+    AddCommand(pad, ID_PAD_SETTINGS, "btn_settings", _("Change ZUZ Settings"));
+    AddBack(pad, ID_BACK_PAD_HXU);
+
+    wxBoxSizer* aed = NewPage(Page::Aed);
+    AddCommand(aed, ID_AED_DATA, "btn_data", _("AED Data"));
+    AddCommand(aed, ID_AED_SETTINGS, "btn_settings", _("Change AED Settings"));
+    AddBack(aed, ID_BACK_AED);
+
+    wxBoxSizer* hxu = NewPage(Page::Hxu);
+    AddCommand(hxu, ID_HXU_DATA, "btn_data", _("HXU Data"));
+    AddCommand(hxu, ID_HXU_SETTINGS, "btn_settings", _("HXU Settings"));
+    AddBack(hxu, ID_BACK_PAD_HXU);
+}
+
+void MainFrame::BuildEventListPage() {
+    wxBoxSizer* page = NewPage(Page::EventList);
+    page->Add(heading(panel_, _("Please select an event to download")), 0, wxALL, kBorder);
+
+    eventList_ = new wxListCtrl(panel_, ID_EVENT_LIST, wxDefaultPosition, wxSize(258, 180),
+                                wxLC_REPORT | wxLC_SINGLE_SEL);
+    eventList_->InsertColumn(0, _("   #"), wxLIST_FORMAT_LEFT, 40);
+    eventList_->InsertColumn(1, _("Date"), wxLIST_FORMAT_LEFT, 77);
+    eventList_->InsertColumn(2, _("Time"), wxLIST_FORMAT_LEFT, 70);
+    eventList_->InsertColumn(3, _("Duration"), wxLIST_FORMAT_LEFT, 70);
+    rowImages_ = std::make_unique<wxImageList>(16, 16, true);
+    for (const char* name : kRowImages) rowImages_->Add(Pictures::get(name, wxSize(16, 16)));
+    eventList_->SetImageList(rowImages_.get(), wxIMAGE_LIST_SMALL);
+    page->Add(eventList_, 1, wxEXPAND | wxALL, kBorder);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    AddCommand(buttons, ID_EVENTS_SAVE_ALL, "btn_saveall", _("Save All"))->Disable();
+    AddCommand(buttons, ID_EVENTS_VIEW, "btn_view", _("View"));
+    AddCommand(buttons, ID_EVENTS_ERASE, "btn_erase", _("Erase"));
+    AddBack(buttons, ID_BACK_EVENTS);
+    page->Add(buttons, 0);
+}
+
+void MainFrame::BuildSettingsPages() {
+    wxBoxSizer* aed = NewPage(Page::AedSettings);
+    AddCommand(aed, ID_AED_TIME, "btn_clock", _("Check/Set AED Time"));
+    AddCommand(aed, ID_AED_CONFIG, "btn_config", _("Edit AED Configuration"));
+    AddBack(aed, ID_BACK_AED_SETTINGS);
+
+    wxBoxSizer* pad = NewPage(Page::PadSettings);
+    AddCommand(pad, ID_PAD_TIME, "btn_clock", _("Check/Set ZUZ Time"));
+    AddCommand(pad, ID_PAD_DIAGNOSTICS, "btn_diagnostics", _("Run Diagnostic Tests"));
+    AddCommand(pad, ID_PAD_CONFIG, "btn_config", _("Edit ZUZ Configuration"));
+    AddBack(pad, ID_BACK_PAD_SETTINGS);
+}
+
+void MainFrame::BuildDiagnosticsPage() {
+    wxBoxSizer* page = NewPage(Page::Diagnostics);
+    page->Add(heading(panel_, _("Select a test...")), 0, wxALL, kBorder);
+
+    wxArrayString names;
+    for (const DiagnosticTest& test : tests_) names.Add(test.name);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    testChoice_ = new wxComboBox(panel_, ID_TEST_CHOICE, names[0], wxDefaultPosition, wxDefaultSize,
+                                 names, wxCB_READONLY);
+    testChoice_->SetSelection(0);
+    row->Add(testChoice_, 1, wxALIGN_CENTRE_VERTICAL | wxALL, kBorder);
+    row->Add(new wxButton(panel_, ID_TEST_START, _("Start")), 0, wxALIGN_CENTRE_VERTICAL | wxALL, kBorder);
+    page->Add(row, 0, wxEXPAND);
+
+    fstCanvas_ = new FSTCanvas(panel_, wxID_ANY);
+    page->Add(fstCanvas_, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, kBorder);
+    AddBack(page, ID_BACK_DIAGNOSTICS);
+}
+
+void MainFrame::BuildSavedRecordsPage() {
+    wxBoxSizer* page = NewPage(Page::SavedRecords);
+    page->Add(heading(panel_, _("Please select an event to open")), 0, wxALL, kBorder);
+
+    savedList_ = new wxListCtrl(panel_, ID_SAVED_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    savedList_->SetMinSize(wxSize(386, 100));
+    savedList_->InsertColumn(0, _("Record Name"), wxLIST_FORMAT_LEFT, 85);
+    savedList_->InsertColumn(1, _("Patient ID"), wxLIST_FORMAT_LEFT, 70);
+    savedList_->InsertColumn(2, _("Date"), wxLIST_FORMAT_LEFT, 125);
+    savedList_->InsertColumn(3, _("Patient Name"), wxLIST_FORMAT_LEFT, 86);
+    page->Add(savedList_, 1, wxEXPAND | wxALL, kBorder);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    AddCommand(buttons, ID_SAVED_VIEW, "btn_view", _("View"));
+    AddCommand(buttons, ID_SAVED_EXPORT, "btn_export", _("Export"));
+    AddCommand(buttons, ID_SAVED_IMPORT, "btn_import", _("Import"));
+    AddCommand(buttons, ID_SAVED_DELETE, "btn_delete", _("Delete"));
+    AddBack(buttons, ID_BACK_SAVED);
+    page->Add(buttons, 0);
+}
+
+// One size for every page: each page (but the saved records, which may ask for
+// more room) is shown alone with its header picture and the largest extent kept.
+void MainFrame::SizeWindow() {
+    static const PageState kMeasured[] = {
+        PageState::Home, PageState::Pad, PageState::Aed, PageState::Hxu, PageState::PadEvents,
+        PageState::AedSettings, PageState::PadSettings, PageState::DiagnosticTests,
+    };
+    for (wxBoxSizer* page : pages_) panelSizer_->Show(page, false, true);
+
+    wxSize largest(0, 0);
+    for (PageState state : kMeasured) {
+        wxBoxSizer* page = pages_[static_cast<int>(pageOf(state))];
+        panelSizer_->Show(page, true, true);
+        ShowHeader(headerOf(state));
+        Layout();
+        Fit();
+        largest.IncTo(panel_->GetSize());
+        panelSizer_->Show(page, false, true);
+    }
+    panelSizer_->SetMinSize(largest);
+
+    panelSizer_->Show(pages_[static_cast<int>(Page::Home)], true, true);
+    ShowHeader(HeaderPicture::Product);
+    pageState_ = PageState::Home;
+    SetWindowStyle(kFrameStyle);
+    Layout();
+    Fit();
+    panel_->Layout();
+}
+
+} // namespace velyra

@@ -1,0 +1,51 @@
+// velyra-cli: the program's device and record operations for service staff
+// and scripts, on the same core code as the windowed program.
+#include "cli/CatalogueCommand.h"
+#include "cli/CliCommon.h"
+
+#include <wx/filefn.h>
+#include <wx/init.h>
+
+#include <iostream>
+#include <string>
+
+namespace {
+
+const char kHelp[] =
+    "usage: velyra-cli [--workdir DIR] GROUP VERB [ARGS] [OPTIONS]\n"
+    "groups:\n"
+    "  catalogue FILE [--code N | --mnemonic NAME | --sub TABLE N]\n"
+    "Run 'velyra-cli GROUP --help' for a group's verbs and options.\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace velyra::cli;
+    wxInitializer initializer;
+    if (!initializer.IsOk()) return fail(kFailure, "cannot initialise");
+
+    Args args(argv + 1, argv + argc);
+    while (!args.empty() && args[0].rfind("--workdir", 0) == 0) {
+        std::string dir;
+        if (args[0] == "--workdir" && args.size() >= 2) {
+            dir = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        } else if (args[0].rfind("--workdir=", 0) == 0) {
+            dir = args[0].substr(10);
+            args.erase(args.begin());
+        } else {
+            return fail(kUsage, "--workdir needs a folder");
+        }
+        if (!wxSetWorkingDirectory(wxString::FromUTF8(dir))) return fail(kFailure, "cannot enter " + dir);
+    }
+
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::cout << kHelp;
+        return args.empty() ? kUsage : kOk;
+    }
+    const std::string group = args[0];
+    args.erase(args.begin());
+    if (group == "catalogue") return runCatalogue(args);
+    std::cerr << kHelp;
+    return fail(kUsage, "unknown group " + group);
+}

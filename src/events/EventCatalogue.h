@@ -1,0 +1,40 @@
+#pragma once
+
+#include "events/EventCodeEntry.h"
+
+#include <string>
+#include <vector>
+
+namespace velyra {
+
+// The meaning of every event code, read once from a tab-separated catalogue
+// file ("zeloptions.conf"). The program names events by mnemonic only and
+// learns their codes here, so another device numbering needs only another file.
+class EventCatalogue {
+public:
+    // Loads the file at once; the object exists whether or not that worked.
+    explicit EventCatalogue(const std::string& path);
+
+    bool isLoaded() const { return loaded_; }
+    int entryCount() const { return static_cast<int>(entries_.size()); }
+    const std::string& revision() const { return revision_; }
+    const std::vector<EventCodeEntry>& entries() const { return entries_; }
+
+    // Linear scans in file order: the earliest matching line wins; nullptr for none.
+    const EventCodeEntry* findEvent(int code) const;
+    const EventCodeEntry* findMnemonic(const std::string& name) const;
+    const EventCodeEntry* findSubCode(const std::string& tableName, int code) const;
+
+private:
+    void load(const std::string& path);
+    void parseEntryLine(const std::string& line);
+
+    std::vector<EventCodeEntry> entries_;
+    bool loaded_ = false;
+    std::string revision_ = "Unknown";
+    // Fall-backs for unparsable code and style columns.
+    unsigned long lastCode_ = 999;
+    unsigned long lastStyle_ = 999;
+};
+
+} // namespace velyra

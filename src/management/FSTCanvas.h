@@ -1,0 +1,38 @@
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/panel.h>
+
+#include <array>
+
+namespace velyra {
+
+// The ZUZ's front panel, showing what the user should see on the device or do
+// with it during a diagnostic test.
+class FSTCanvas : public wxPanel {
+public:
+    enum Image {
+        Beep = 0, InsertBattery, LedClear, LedCpr, LedNone,
+        LedPads, LedPlacement, LedShock, LedShockNow, OnOffNow, ImageCount
+    };
+
+    FSTCanvas() = default;
+    FSTCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize);
+
+    // Above 9 shows "led_none", below 0 "beep"; repaints at once.
+    void setImage(int index);
+    int image() const { return index_; }
+    const wxBitmap& shownBitmap() const;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+
+    std::array<wxBitmap, ImageCount> bitmaps_;
+    int index_ = LedNone;
+
+    wxDECLARE_DYNAMIC_CLASS(FSTCanvas);
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace velyra

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace velyra {
+
+struct EmbeddedPicture {
+    const char* name;
+    const char* svg;
+};
+
+extern const EmbeddedPicture kEmbeddedPictures[];
+extern const int kEmbeddedPictureCount;
+
+} // namespace velyra
