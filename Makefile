@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean pot
 
 all: build
 
@@ -31,3 +31,10 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Extracts the translatable texts of the program into the template.
+pot:
+	@mkdir -p data/Languages
+	xgettext --language=C++ --from-code=UTF-8 --keyword=_ --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2 \
+	  --add-comments=TRANSLATORS: --package-name=Velyra --sort-by-file -o data/Languages/vlrmsgs.pot \
+	  $$(find src -name '*.cpp' | sort)

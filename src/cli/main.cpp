@@ -5,6 +5,7 @@
 
 #include <wx/filefn.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <iostream>
 #include <string>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     using namespace velyra::cli;
     wxInitializer initializer;
     if (!initializer.IsOk()) return fail(kFailure, "cannot initialise");
+    wxLog::SetLogLevel(wxLOG_Message); // informational lines would clutter scripts
 
     Args args(argv + 1, argv + argc);
     while (!args.empty() && args[0].rfind("--workdir", 0) == 0) {

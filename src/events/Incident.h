@@ -1,0 +1,79 @@
+#pragma once
+
+#include "events/EventItem.h"
+#include "events/RawEvent.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velyra {
+
+class EventCatalogue;
+class ProgressReporter;
+
+using SampleBuffer = std::vector<uint8_t>;
+
+// One incident's data, read from a device or loaded from the repository.
+// Buffers exist only for the signals that were recorded.
+class Incident {
+public:
+    static constexpr std::size_t kEcgCapacity = 51200;
+    static constexpr std::size_t kIcgCapacity = 51200;
+    static constexpr std::size_t kVoiceCapacity = 1228800;
+
+    Incident(const EventCatalogue& catalogue, const wxString& name);
+    ~Incident();
+    Incident(const Incident&) = delete;
+    Incident& operator=(const Incident&) = delete;
+
+    const wxString& name() const { return name_; }
+    const EventCatalogue& catalogue() const { return catalogue_; }
+
+    // Created empty on first call.
+    SampleBuffer& ecg();
+    SampleBuffer& icg();
+    SampleBuffer& voice();
+    RawEventList& rawEvents();
+    bool hasEcg() const { return ecg_ != nullptr; }
+    bool hasIcg() const { return icg_ != nullptr; }
+    bool hasVoice() const { return voice_ != nullptr; }
+    bool hasRawEvents() const { return rawEvents_ != nullptr; }
+
+    const std::vector<EventItem>& events() const { return events_; }
+
+    // The voice file's path when that file exists, else empty.
+    wxString voiceFilePath() const;
+    const wxString& voiceFile() const { return voiceFile_; }
+    void setVoiceFile(const wxString& path, bool stored);
+    bool voiceFileStored() const { return voiceFileStored_; }
+
+    // Drops every buffer and the events, forgets the voice file and deletes
+    // the display cache.
+    void clear();
+
+    // -1 without raw events, else 1; a list already built is left alone.
+    int buildEventList();
+    // 1 without voice, 2 when written, -3 when writing failed.
+    int writeTemporaryVoiceFile();
+    // -1 without ECG, else 0. Writes "<name>_ecg.sig" in the working directory.
+    int formatEcgForDisplay(ProgressReporter* progress = nullptr);
+    wxString displayCachePath() const;
+
+private:
+    void deleteDisplayCache() const;
+
+    const EventCatalogue& catalogue_;
+    wxString name_;
+    std::unique_ptr<SampleBuffer> ecg_;
+    std::unique_ptr<SampleBuffer> icg_;
+    std::unique_ptr<SampleBuffer> voice_;
+    std::unique_ptr<RawEventList> rawEvents_;
+    std::vector<EventItem> events_;
+    wxString voiceFile_;
+    bool voiceFileStored_ = false;
+};
+
+} // namespace velyra

@@ -1,0 +1,48 @@
+#include "events/IncidentInfo.h"
+
+namespace velyra {
+
+const char kUnknownStartTimeText[] = "000000000000";
+
+IncidentInfo::IncidentInfo(int evtSector, int ecgSector, int spkSector)
+    : evtSector_(evtSector), ecgSector_(ecgSector), spkSector_(spkSector) {
+    if (spkSector == -1) {
+        isPad_ = true;
+        hasIcg_ = true;
+    }
+}
+
+void IncidentInfo::setIsHxu(bool on) {
+    isHxu_ = on;
+    if (on) hasIcg_ = true;
+}
+
+void IncidentInfo::setEvtEnd(int last) { evtEnd_ = last < evtSector_ ? evtSector_ : last; }
+
+void IncidentInfo::setEcgEnd(int last) {
+    ecgEnd_ = last < ecgSector_ ? ecgSector_ : last;
+    const int n = ecgEnd_ - ecgSector_;
+    // A sector holds 3 s of ECG alone, 1.5 s of ECG and ICG interleaved.
+    if (isPad_) durationSeconds_ = (3 * n) / 2;
+    else if (isHxu_) durationSeconds_ = (3 * n + 3) / 2 - 1;
+    else durationSeconds_ = 3 * n + 3;
+}
+
+void IncidentInfo::setSpkEnd(int last) {
+    spkEnd_ = last;
+    hasVoice_ = true;
+    if (spkSector_ == -1 || spkSector_ > last) {
+        spkEnd_ = spkSector_;
+        hasVoice_ = false;
+    }
+    if (spkEnd_ == spkSector_) hasVoice_ = false; // a single sector counts as empty
+}
+
+wxString IncidentInfo::name() const {
+    wxString name = isPad_ ? "ZUZ" : isHxu_ ? "HXU" : "AED";
+    name << serial_;
+    name << (startTime_.IsValid() ? startTime_.Format("%d%m%y%H%M%S") : wxString(kUnknownStartTimeText));
+    return name;
+}
+
+} // namespace velyra

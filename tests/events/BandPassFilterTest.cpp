@@ -1,0 +1,128 @@
+#include "events/BandPassFilter.h"
+#include "events/FrequencyConverter.h"
+#include "events/Incident.h"
+#include "events/TestCatalogue.h"
+#include "wxUtility/BigEndian.h"
+#include "wxUtility/ProgressReporter.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/log.h>
+
+#include <cmath>
+
+namespace velyra {
+namespace {
+
+using namespace test;
+
+TEST(FrequencyConverter, ConvertsTheProgramsCutOffs) {
+    EXPECT_EQ(50, FrequencyConverter::msFromFrequency(20.0));
+    EXPECT_EQ(8, FrequencyConverter::samplesFromMs(50, 170.66));
+    EXPECT_EQ(1000, FrequencyConverter::msFromFrequency(1.0));
+    EXPECT_EQ(170, FrequencyConverter::samplesFromMs(1000, 170.66));
+
+    wxLogBuffer* buffer = new wxLogBuffer;
+    wxLog* previous = wxLog::SetActiveTarget(buffer);
+    EXPECT_EQ(100000, FrequencyConverter::msFromFrequency(0.01));
+    const wxString logged = buffer->GetBuffer();
+    delete wxLog::SetActiveTarget(previous);
+    EXPECT_TRUE(logged.Contains("Warning : overflow occured when converting frequency to ms")) << logged;
+}
+
+TEST(BandPassFilter, HasTheProgramsLatencyAndSettlesToZeroOnAConstant) {
+    BandPassFilter filter(170.66, 20.0, 1.0);
+    EXPECT_EQ(88, filter.latency());
+    int last = 1;
+    for (int i = 0; i < 400; ++i) last = filter.step(128);
+    EXPECT_EQ(0, last);
+}
+
+class RecordingProgress : public ProgressReporter {
+public:
+    wxString title, message;
+    int range = -1, updates = 0, lastValue = 0;
+    bool cancellable = true, closed = false;
+    void open(const wxString& t, const wxString& m, int r, bool c) override {
+        title = t; message = m; range = r; cancellable = c;
+    }
+    bool update(int value, const wxString&) override { ++updates; lastValue = value; return true; }
+    void close() override { closed = true; }
+};
+
+std::vector<int32_t> readCache(const TempWorkDir& dir, const std::string& name) {
+    const std::string bytes = dir.read(name);
+    std::vector<int32_t> values(bytes.size() / 4);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int32_t>(readBe32(reinterpret_cast<const uint8_t*>(bytes.data()) + 4 * i));
+    return values;
+}
+
+TEST(Incident, DisplayCacheLeavesOutTheFilterLatency) {
+    TempWorkDir dir;
+    const auto catalogue = loadTestCatalogue(dir);
+    struct Case { int samples; std::size_t bytes; };
+    for (const Case c : {Case{100, 48}, Case{88, 0}, Case{10, 0}}) {
+        Incident incident(*catalogue, "AED1");
+        incident.ecg() = SampleBuffer(c.samples, 128);
+        RecordingProgress progress;
+        ASSERT_EQ(0, incident.formatEcgForDisplay(&progress));
+        EXPECT_EQ(c.bytes, dir.read("AED1_ecg.sig").size());
+        EXPECT_EQ("Progress...", progress.title);
+        EXPECT_EQ("Formatting ECG data for display", progress.message);
+        EXPECT_EQ(c.samples, progress.range);
+        EXPECT_EQ(c.samples, progress.lastValue);
+        EXPECT_FALSE(progress.cancellable);
+        EXPECT_TRUE(progress.closed);
+    }
+    Incident empty(*catalogue, "AED2");
+    EXPECT_EQ(-1, empty.formatEcgForDisplay());
+    EXPECT_FALSE(dir.exists("AED2_ecg.sig"));
+}
+
+// Normal sinus rhythm, 385 beats, sitting about 0.3 mV below zero.
+TEST(Incident, DisplayFilterKeepsEveryQrsInPlaceAndRemovesTheBaseline) {
+    const std::string raw = readFile(VELYRA_SHARED_DIR "/ecg/100_MLII.u8");
+    ASSERT_EQ(51198u, raw.size());
+    TempWorkDir dir;
+    const auto catalogue = loadTestCatalogue(dir);
+    Incident incident(*catalogue, "AED1");
+    incident.ecg().assign(raw.begin(), raw.end());
+    ASSERT_EQ(0, incident.formatEcgForDisplay());
+    const std::vector<int32_t> out = readCache(dir, "AED1_ecg.sig");
+    ASSERT_EQ(raw.size() - 88, out.size());
+
+    // Baseline: the raw mean is far from zero, the filtered one is not.
+    double sum = 0;
+    for (int32_t v : out) sum += v;
+    EXPECT_LT(std::fabs(sum / out.size()), 1.0);
+
+    // R peaks: local maxima above half the 99th percentile, at least 0.25 s apart.
+    std::vector<int32_t> sorted = out;
+    std::sort(sorted.begin(), sorted.end());
+    const int32_t top = sorted[sorted.size() * 99 / 100];
+    std::vector<std::size_t> peaks;
+    for (std::size_t k = 1; k + 1 < out.size(); ++k) {
+        if (out[k] < top / 2 || out[k] < out[k - 1] || out[k] < out[k + 1]) continue;
+        if (!peaks.empty() && k - peaks.back() < 43) {
+            if (out[k] > out[peaks.back()]) peaks.back() = k;
+            continue;
+        }
+        peaks.push_back(k);
+    }
+    EXPECT_NEAR(385, static_cast<int>(peaks.size()), 4);
+
+    // Cache value k belongs to input sample k: each filtered peak sits on a raw R peak.
+    int misplaced = 0;
+    for (std::size_t k : peaks) {
+        if (k < 15 || k + 15 >= raw.size()) continue;
+        std::size_t best = k - 15;
+        for (std::size_t j = k - 15; j <= k + 15; ++j)
+            if (static_cast<uint8_t>(raw[j]) > static_cast<uint8_t>(raw[best])) best = j;
+        if (best + 3 < k || best > k + 3) ++misplaced;
+    }
+    EXPECT_LE(misplaced, 3);
+}
+
+} // namespace
+} // namespace velyra
