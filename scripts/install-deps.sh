@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config gettext
-  libwxgtk3.2-dev libwxgtk-media3.2-dev zlib1g-dev
+  libwxgtk3.2-dev libwxgtk-media3.2-dev wx3.2-i18n zlib1g-dev
   libusb-dev libftdi1-dev libudev-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool locales

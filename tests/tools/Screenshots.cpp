@@ -27,7 +27,7 @@ void capture(wxWindow* window, const wxString& path) {
     const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s", rect.width,
                                               rect.height, rect.x, rect.y, path);
     wxArrayString output;
-    wxExecute(command, output, wxEXEC_SYNC);
+    wxExecute(command, output, wxEXEC_SYNC | wxEXEC_NODISABLE);
     settle();
     std::printf("%s %dx%d\n", static_cast<const char*>(path.utf8_str()), rect.width, rect.height);
 }
