@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -32,7 +33,18 @@ std::string run(const std::string& command) {
     return out;
 }
 
+bool waitForFile(const std::string& path, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (::access(path.c_str(), F_OK) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // The X window id of the first visible window titled exactly so, or "".
+// Call it only once the program's toolkit is connected (its log file exists):
+// Xvfb can refuse a toolkit that connects while another client asks it.
 std::string waitForWindow(const std::string& title, std::chrono::seconds limit) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end) {
@@ -87,6 +99,7 @@ TEST(Startup, WithoutACatalogueTheFatalBoxEndsTheProcess) {
     Program program(dir.path() + "/work", err);
     ASSERT_TRUE(program.started());
 
+    ASSERT_TRUE(waitForFile(dir.path() + "/work/logFile.txt", std::chrono::seconds(20))) << test::readFile(err);
     const std::string window = waitForWindow("Fatal Error", std::chrono::seconds(20));
     ASSERT_FALSE(window.empty()) << test::readFile(err);
     EXPECT_NE(std::string::npos,
@@ -108,6 +121,7 @@ TEST(Startup, WithTheShippedFolderTheMainWindowOpens) {
     const std::string err = dir.path() + "/stderr.txt";
     Program program(dir.path() + "/work", err);
     ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitForFile(dir.path() + "/work/logFile.txt", std::chrono::seconds(20))) << test::readFile(err);
     EXPECT_FALSE(waitForWindow(" Velyra", std::chrono::seconds(20)).empty()) << test::readFile(err);
     EXPECT_EQ("English", dir.read("work/langChoice.txt"));
     EXPECT_TRUE(dir.exists("work/logFile.txt"));

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "events/RawEvent.h"
+
+#include <wx/datetime.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velyra {
+class EventCatalogue;
+}
+
+namespace velyra::sim {
+
+// Synthetic incidents for the device emulators and the demo mode: the event
+// log a device writes during one use, with the ECG, ICG and voice it records.
+
+enum class DeviceKind { Zuz, Aed, Hxu };
+
+enum class Rhythm { Sinus, VentricularFibrillation, VentricularTachycardia, Asystole, PulselessElectrical };
+
+// The patient's rhythm from startSeconds until the next segment starts.
+// rate: beats per minute of the organised rhythms (sinus, VT, PEA).
+struct RhythmSegment {
+    double startSeconds;
+    Rhythm rhythm;
+    int rate = 75;
+};
+
+enum class ActionKind {
+    PadsOn, PadsOff,
+    Analyse,                        // result kAnalysisSeconds later, from the rhythm at the action's time
+    ShockAdvised, NoShockAdvised,   // an explicit result; replaces the pending automatic one
+    Charge, Shock, Dump,
+    CprStart, CprEnd,
+    CheckPatient, Monitor, Manual,
+    VoicePrompt, SetEnergy,
+    PowerOff                        // ends the recording at its time
+};
+
+// What the user or the device does. Each action writes the records a device
+// writes for it, including the prompts the device speaks in response
+// (analysing, shock advised, charging, stand clear, shock delivered, begin and
+// stop CPR, check patient, ...). Coaching prompts are VoicePrompt actions.
+struct Action {
+    Action(double at, ActionKind what, int v = 0, std::string promptMnemonic = {})
+        : atSeconds(at), kind(what), value(v), prompt(std::move(promptMnemonic)) {}
+
+    double atSeconds;
+    ActionKind kind;
+    // Joules for SetEnergy, Charge and Shock (0: the energy in force, else 150 J);
+    // compressions per minute for CprStart (0: the device setting); pad
+    // impedance in ohms for PadsOn (0: 85); the prompt's sub-code for a
+    // VoicePrompt without a mnemonic.
+    int value;
+    // VoicePrompt: the prompt's mnemonic in the catalogue (SPK_...); preferred to value.
+    std::string prompt;
+};
+
+// The settings a device logs at every start-up.
+struct DeviceSettings {
+    int language = 1;
+    int volume = 3;               // 1 low .. 4 max
+    bool metronome = true;
+    int cprDurationSeconds = 120;
+    int cprRate = 110;            // compressions per minute
+    int batteryPercent = 87;
+    int softwareMajor = 2;
+    int softwareMinor = 4;
+    int softwareBuild = 17;
+};
+
+// Automatic starts: 0x01 a daily self-test, 0x11 one with the extended
+// (high-voltage) test. The value is EV_AUTOSTART's parameter and the high byte
+// of the HXU incident table's start flags.
+constexpr unsigned kAutostartDaily = 0x01;
+constexpr unsigned kAutostartExtended = 0x11;
+
+// Device timing the timeline follows.
+constexpr double kAnalysisSeconds = 7.0;        // Analyse to its result
+constexpr double kCprReactionSeconds = 2.0;     // CPR prompt to the first compression
+constexpr double kBreathPauseSeconds = 5.0;     // compressions stop after "give two breaths"
+
+struct Scenario {
+    Scenario() : Scenario(DeviceKind::Aed) {}
+    // ICG and voice follow what the kind records: ZUZ and HXU record ICG, the AED voice.
+    explicit Scenario(DeviceKind kind)
+        : device(kind), withIcg(kind != DeviceKind::Aed), withVoice(kind == DeviceKind::Aed) {}
+
+    DeviceKind device;
+    std::string serial = "12345678";   // 8 digits
+    wxDateTime start;                  // local start-up time
+    bool autostart = false;            // automatic self-test start
+    unsigned autostartFlags = kAutostartDaily;
+    bool selfTestPassed = true;
+    double durationSeconds = 120;
+    bool padsOnAtStart = false;        // pads on from switch-on; else from the first PadsOn
+    std::vector<RhythmSegment> rhythm; // none: asystole throughout
+    std::vector<Action> actions;
+    bool withIcg;
+    bool withVoice;
+    DeviceSettings settings;
+    unsigned seed = 1;
+};
+
+// Indices in SyntheticIncident::events of the records whose parameters are
+// sector numbers; -1 when not written.
+struct SectorRecords {
+    int ecgStart = -1;     // EV_START_UP_ECG_SECTOR
+    int speechStart = -1;  // EV_START_UP_SPEECH_SECTOR
+    int eventStart = -1;   // EV_START_UP_EVENT_SECTOR
+    int ecgEnd = -1;       // EV_END_ECG_SECTOR
+    int speechEnd = -1;    // EV_END_SPEECH_SECTOR
+    int eventEnd = -1;     // EV_END_EVENT_SECTOR
+};
+
+// Sector numbers as the medium numbers them: ZUZ image sectors (ECG from 128),
+// Data-Cell card blocks, HXU card sectors. Devices without voice keep 0.
+struct SectorNumbers {
+    uint32_t ecgStart = 0;
+    uint32_t ecgEnd = 0;
+    uint32_t speechStart = 0;
+    uint32_t speechEnd = 0;
+    uint32_t eventStart = 0;
+    uint32_t eventEnd = 0;
+};
+
+struct SyntheticIncident {
+    RawEventList events;            // the device's event log for this incident, in device order, times in ECG samples
+    std::vector<uint8_t> ecg;       // unsigned 8-bit, 170.66 Hz, 43 units/mV around 128
+    std::vector<uint8_t> icg;       // empty unless withIcg; sample for sample beside the ECG
+    std::vector<uint8_t> voice;     // empty unless withVoice; unsigned 8-bit at 4096 Hz, 128 = silence
+    double durationSeconds = 0;     // the recording's length (ends at a PowerOff action)
+    uint16_t startFlags = 0;        // HXU incident-table start flags
+    SectorRecords sectorRecords;    // sector bookkeeping written with placeholder 0
+};
+
+constexpr double kEcgRate = 170.66;
+constexpr int kVoiceRate = 4096;
+constexpr double kUnitsPerMillivolt = 43.0;
+
+// Seconds from the start of the recording as an event time (ECG samples).
+int32_t toSamples(double seconds);
+
+// Fails (returns false, with a message) when the catalogue lacks a mnemonic the
+// scenario needs, or the scenario is not one a device could record.
+bool buildIncident(const EventCatalogue& catalogue, const Scenario& scenario, SyntheticIncident& out,
+                   std::string* error = nullptr);
+
+// Only the packer knows where the incident lands on the medium: it fills the
+// sector records once it has placed the event, ECG and voice sectors.
+void setSectorParameters(SyntheticIncident& incident, const SectorNumbers& sectors);
+
+// Ready-made scenarios for the demo mode and tests.
+// Sinus, VF, analysis, shock 150 J, two minutes of CPR, analysis, shock 200 J,
+// return of circulation, switch-off: about four minutes.
+Scenario typicalRescue(DeviceKind device, const std::string& serial, const wxDateTime& start);
+// An automatic self-test start: no patient, 16 s.
+Scenario selfTestStart(DeviceKind device, const std::string& serial, const wxDateTime& start, bool passed);
+// Asystole, no shock advised, two minutes of CPR, return of circulation.
+Scenario noShockRescue(DeviceKind device, const std::string& serial, const wxDateTime& start);
+
+} // namespace velyra::sim
