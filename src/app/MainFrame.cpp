@@ -1,6 +1,6 @@
 #include "app/MainFrame.h"
 
-#include "app/CatalogueFileChoice.h"
+#include "events/CatalogueFileChoice.h"
 #include "app/CommunicationsError.h"
 #include "app/MainFrameIds.h"
 #include "app/MyStaticBitmap.h"

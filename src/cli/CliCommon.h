@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,23 @@ using Args = std::vector<std::string>;
 
 // Prints "velyra-cli: <message>" on standard error and returns the status.
 int fail(int status, const std::string& message);
+
+// Takes "--name VALUE" out of the arguments; false when absent.
+bool takeOption(Args& args, const std::string& name, std::string& value);
+// Takes a flag "--name" out of the arguments.
+bool takeFlag(Args& args, const std::string& name);
+
+} // namespace velyra::cli
+
+namespace velyra {
+class EventCatalogue;
+}
+
+namespace velyra::cli {
+
+// The catalogue named by "--catalogue FILE", else the one the program would
+// choose in the working folder for "--lang CODE" (default en). Null, with the
+// message printed, when none loads.
+std::unique_ptr<EventCatalogue> takeCatalogue(Args& args);
 
 } // namespace velyra::cli

@@ -2,6 +2,9 @@
 // and scripts, on the same core code as the windowed program.
 #include "cli/CatalogueCommand.h"
 #include "cli/CliCommon.h"
+#include "cli/EventsCommand.h"
+#include "cli/FormatEcgCommand.h"
+#include "cli/SynthCommand.h"
 
 #include <wx/filefn.h>
 #include <wx/init.h>
@@ -16,6 +19,9 @@ const char kHelp[] =
     "usage: velyra-cli [--workdir DIR] GROUP VERB [ARGS] [OPTIONS]\n"
     "groups:\n"
     "  catalogue FILE [--code N | --mnemonic NAME | --sub TABLE N]\n"
+    "  events FILE [--raw]                 event list of an event file\n"
+    "  format-ecg IN.u8 OUT.sig            raw ECG to the display cache\n"
+    "  synth OUTPREFIX [OPTIONS]           a synthetic incident as raw files\n"
     "Run 'velyra-cli GROUP --help' for a group's verbs and options.\n";
 
 } // namespace
@@ -48,6 +54,9 @@ int main(int argc, char** argv) {
     const std::string group = args[0];
     args.erase(args.begin());
     if (group == "catalogue") return runCatalogue(args);
+    if (group == "events") return runEvents(args);
+    if (group == "format-ecg") return runFormatEcg(args);
+    if (group == "synth") return runSynth(args);
     std::cerr << kHelp;
     return fail(kUsage, "unknown group " + group);
 }

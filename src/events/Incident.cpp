@@ -1,24 +1,15 @@
 #include "events/Incident.h"
 
-#include "events/BandPassFilter.h"
+#include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
 #include "storage/AuFile.h"
-#include "wxUtility/BigEndian.h"
 #include "wxUtility/ProgressReporter.h"
 
-#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 namespace velyra {
-
-namespace {
-constexpr double kEcgRate = 170.66;
-constexpr double kLowPassHz = 20.0;
-constexpr double kHighPassHz = 1.0;
-constexpr std::size_t kCacheChunk = 4096; // values per write
-} // namespace
 
 Incident::Incident(const EventCatalogue& catalogue, const wxString& name) : catalogue_(catalogue), name_(name) {}
 
@@ -150,29 +141,8 @@ int Incident::writeTemporaryVoiceFile() {
 int Incident::formatEcgForDisplay(ProgressReporter* progress) {
     if (!ecg_) return -1;
     SilentProgress silent;
-    ProgressReporter& reporter = progress ? *progress : silent;
-    const int count = static_cast<int>(ecg_->size());
-    reporter.open(_("Progress..."), _("Formatting ECG data for display"), count, false);
-
-    BandPassFilter filter(kEcgRate, kLowPassHz, kHighPassHz);
-    wxFFile out(displayCachePath(), "wb");
-    std::vector<uint8_t> chunk;
-    chunk.reserve(kCacheChunk * 4);
-    for (int i = 0; i < count; ++i) {
-        const int value = filter.step((*ecg_)[i]);
-        if (i >= filter.latency()) {
-            chunk.resize(chunk.size() + 4);
-            writeBe32(chunk.data() + chunk.size() - 4, static_cast<uint32_t>(value));
-            if (chunk.size() >= kCacheChunk * 4) {
-                if (out.IsOpened()) out.Write(chunk.data(), chunk.size());
-                chunk.clear();
-            }
-        }
-        reporter.update(i + 1);
-    }
-    if (out.IsOpened() && !chunk.empty()) out.Write(chunk.data(), chunk.size());
-    out.Close();
-    reporter.close();
+    // A cache that cannot be written is reported by the viewer that misses it.
+    writeEcgDisplayCache(*ecg_, displayCachePath(), progress ? *progress : silent);
     return 0;
 }
 

@@ -1,4 +1,4 @@
-#include "app/CatalogueFileChoice.h"
+#include "events/CatalogueFileChoice.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>

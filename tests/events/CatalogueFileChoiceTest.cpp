@@ -1,4 +1,4 @@
-#include "app/CatalogueFileChoice.h"
+#include "events/CatalogueFileChoice.h"
 
 #include "support/TempWorkDir.h"
 

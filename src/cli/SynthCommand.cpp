@@ -1,0 +1,90 @@
+#include "cli/SynthCommand.h"
+
+#include "events/EventCatalogue.h"
+#include "events/IncidentInfo.h"
+#include "simulation/SyntheticIncident.h"
+
+#include <fstream>
+#include <iostream>
+
+namespace velyra::cli {
+namespace {
+
+const char kHelp[] =
+    "usage: velyra-cli synth OUTPREFIX [--device aed|zuz|hxu]\n"
+    "         [--scenario rescue|noshock|selftest|selftest-failed] [--serial S]\n"
+    "         [--start \"YYYY-MM-DD HH:MM:SS\"] [--seed N] [--catalogue FILE | --lang CODE]\n"
+    "Builds a synthetic incident and writes OUTPREFIX.evt (10-byte records),\n"
+    "OUTPREFIX.ecg and, where recorded, OUTPREFIX.icg (unsigned 8-bit, 170.66/s)\n"
+    "and OUTPREFIX.voice (unsigned 8-bit, 4096/s). Prints the incident's name and sizes.\n";
+
+bool writeBytes(const std::string& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int runSynth(const Args& input) {
+    Args args = input;
+    if (args.empty() || takeFlag(args, "--help")) {
+        std::cout << kHelp;
+        return args.empty() ? kUsage : kOk;
+    }
+    std::string device = "aed", scenarioName = "rescue", serial = "12345678", start = "2026-03-01 14:30:05", seed;
+    takeOption(args, "--device", device);
+    takeOption(args, "--scenario", scenarioName);
+    takeOption(args, "--serial", serial);
+    takeOption(args, "--start", start);
+    const bool seeded = takeOption(args, "--seed", seed);
+    const auto catalogue = takeCatalogue(args);
+    if (!catalogue) return kFailure;
+    if (args.size() != 1) {
+        std::cerr << kHelp;
+        return kUsage;
+    }
+
+    sim::DeviceKind kind;
+    if (device == "aed") kind = sim::DeviceKind::Aed;
+    else if (device == "zuz") kind = sim::DeviceKind::Zuz;
+    else if (device == "hxu") kind = sim::DeviceKind::Hxu;
+    else return fail(kUsage, "unknown device " + device);
+
+    wxDateTime when;
+    wxString::const_iterator end;
+    const wxString startText = wxString::FromUTF8(start.c_str());
+    if (!when.ParseFormat(startText, "%Y-%m-%d %H:%M:%S", &end) || end != startText.end())
+        return fail(kUsage, "--start wants \"YYYY-MM-DD HH:MM:SS\"");
+
+    sim::Scenario scenario;
+    if (scenarioName == "rescue") scenario = sim::typicalRescue(kind, serial, when);
+    else if (scenarioName == "noshock") scenario = sim::noShockRescue(kind, serial, when);
+    else if (scenarioName == "selftest") scenario = sim::selfTestStart(kind, serial, when, true);
+    else if (scenarioName == "selftest-failed") scenario = sim::selfTestStart(kind, serial, when, false);
+    else return fail(kUsage, "unknown scenario " + scenarioName);
+    if (seeded) scenario.seed = static_cast<unsigned>(std::stoul(seed));
+
+    sim::SyntheticIncident incident;
+    std::string error;
+    if (!sim::buildIncident(*catalogue, scenario, incident, &error)) return fail(kFailure, error);
+
+    std::vector<uint8_t> events(incident.events.size() * RawEvent::kSize);
+    for (std::size_t i = 0; i < incident.events.size(); ++i) incident.events[i].toBytes(events.data() + i * RawEvent::kSize);
+    const std::string prefix = args[0];
+    bool ok = writeBytes(prefix + ".evt", events.data(), events.size()) &&
+              writeBytes(prefix + ".ecg", incident.ecg.data(), incident.ecg.size());
+    if (ok && !incident.icg.empty()) ok = writeBytes(prefix + ".icg", incident.icg.data(), incident.icg.size());
+    if (ok && !incident.voice.empty()) ok = writeBytes(prefix + ".voice", incident.voice.data(), incident.voice.size());
+    if (!ok) return fail(kFailure, "cannot write " + prefix + ".*");
+
+    IncidentInfo info(0, 1, kind == sim::DeviceKind::Zuz ? -1 : 2);
+    info.setIsHxu(kind == sim::DeviceKind::Hxu);
+    info.setSerial(wxString::FromUTF8(serial.c_str()));
+    info.setStartTime(when);
+    std::cout << "name\t" << info.name() << "\nevents\t" << incident.events.size() << "\necg\t" << incident.ecg.size()
+              << "\nicg\t" << incident.icg.size() << "\nvoice\t" << incident.voice.size() << '\n';
+    return kOk;
+}
+
+} // namespace velyra::cli
