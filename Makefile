@@ -28,6 +28,7 @@ test: build
 
 bench: build
 	@bash bench/startup.sh $(BUILD_DIR)/run/velyra
+	@$(BUILD_DIR)/bench/bench_ecg_cache --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -2,6 +2,7 @@
 
 #include "events/MovingAverage.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace velyra {
@@ -13,15 +14,25 @@ class BandPassFilter {
 public:
     BandPassFilter(double sampleRate, double lowPassHz, double highPassHz);
 
-    int step(int x);
+    int step(int x) {
+        const int a = short_.step(x);
+        int* const d = delay_.data();
+        d[delayIndex_] = a;
+        delayIndex_ = delayIndex_ == 0 ? delayLast_ : delayIndex_ - 1;
+        return d[delayIndex_] - long_.step(a);
+    }
     // Samples from an input to the output that corresponds to it.
     int latency() const { return latency_; }
+    // step() over a block; the state lives in registers meanwhile, which
+    // makes a long recording several times faster to filter.
+    void process(const uint8_t* in, int count, int* out);
 
 private:
     MovingAverage short_;
     MovingAverage long_;
     std::vector<int> delay_;
     int delayIndex_ = 0;
+    int delayLast_;
     int latency_;
 };
 

@@ -7,6 +7,8 @@
 #include <wx/ffile.h>
 #include <wx/intl.h>
 
+#include <algorithm>
+
 namespace velyra {
 namespace {
 constexpr double kLowPassHz = 20.0;
@@ -19,24 +21,21 @@ bool writeEcgDisplayCache(const std::vector<uint8_t>& ecg, const wxString& path,
     progress.open(_("Progress..."), _("Formatting ECG data for display"), count, false);
 
     BandPassFilter filter(kEcgSampleRate, kLowPassHz, kHighPassHz);
+    const int latency = filter.latency();
     wxFFile out(path, "wb");
     bool ok = out.IsOpened();
-    std::vector<uint8_t> chunk;
-    chunk.reserve(kChunkValues * 4);
-    auto flush = [&] {
-        if (ok && !chunk.empty()) ok = out.Write(chunk.data(), chunk.size()) == chunk.size();
-        chunk.clear();
-    };
-    for (int i = 0; i < count; ++i) {
-        const int value = filter.step(ecg[i]);
-        if (i >= filter.latency()) {
-            chunk.resize(chunk.size() + 4);
-            writeBe32(chunk.data() + chunk.size() - 4, static_cast<uint32_t>(value));
-            if (chunk.size() == kChunkValues * 4) flush();
-        }
-        progress.update(i + 1);
+    std::vector<int> filtered(kChunkValues);
+    std::vector<uint8_t> bytes(kChunkValues * 4);
+    for (int first = 0; first < count; first += static_cast<int>(kChunkValues)) {
+        const int n = std::min(static_cast<int>(kChunkValues), count - first);
+        filter.process(ecg.data() + first, n, filtered.data());
+        // Outputs before the latency belong to no input sample.
+        const int skip = first >= latency ? 0 : std::min(n, latency - first);
+        std::size_t filled = 0;
+        for (int j = skip; j < n; ++j, filled += 4) writeBe32(bytes.data() + filled, static_cast<uint32_t>(filtered[j]));
+        if (ok && filled > 0) ok = out.Write(bytes.data(), filled) == filled;
+        progress.update(first + n);
     }
-    flush();
     if (out.IsOpened()) ok = out.Close() && ok;
     progress.close();
     return ok;

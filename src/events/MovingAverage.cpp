@@ -2,15 +2,13 @@
 
 namespace velyra {
 
-MovingAverage::MovingAverage(int length) : buffer_(length < 2 ? 2 : length, 0), oldest_(this->length() - 1) {}
-
-int MovingAverage::step(int x) {
-    const int n = length();
-    buffer_[write_] = x;
-    sum_ += x - buffer_[oldest_];
-    write_ = write_ == 0 ? n - 1 : write_ - 1;
-    oldest_ = oldest_ == 0 ? n - 1 : oldest_ - 1;
-    return sum_ / (n - 1);
+MovingAverage::MovingAverage(int length)
+    : buffer_(length < 2 ? 2 : length, 0), last_(this->length() - 1), oldest_(last_) {
+    const uint64_t window = static_cast<uint64_t>(this->length() - 1);
+    int bits = 0;
+    while ((uint64_t{1} << bits) < window) ++bits;
+    shift_ = 32 + bits;
+    reciprocal_ = ((uint64_t{1} << shift_) + window - 1) / window;
 }
 
 } // namespace velyra

@@ -10,8 +10,9 @@ class ProgressReporter {
 public:
     virtual ~ProgressReporter() = default;
     virtual void open(const wxString& title, const wxString& message, int range, bool cancellable) = 0;
-    // Returns false when the user cancelled.
-    virtual bool update(int value, const wxString& message = wxString()) = 0;
+    // Returns false when the user cancelled. Called once per sample in hot
+    // loops, so the message is a pointer: no text is built when there is none.
+    virtual bool update(int value, const wxString* message = nullptr) = 0;
     virtual void close() = 0;
 };
 
@@ -19,7 +20,7 @@ public:
 class SilentProgress : public ProgressReporter {
 public:
     void open(const wxString&, const wxString&, int, bool) override {}
-    bool update(int, const wxString&) override { return true; }
+    bool update(int, const wxString*) override { return true; }
     void close() override {}
 };
 

@@ -46,7 +46,7 @@ public:
     void open(const wxString& t, const wxString& m, int r, bool c) override {
         title = t; message = m; range = r; cancellable = c;
     }
-    bool update(int value, const wxString&) override { ++updates; lastValue = value; return true; }
+    bool update(int value, const wxString*) override { ++updates; lastValue = value; return true; }
     void close() override { closed = true; }
 };
 
