@@ -25,6 +25,8 @@ public:
 
     void setListed(bool listed) { listed_ = listed; }
     void setLabel(const std::string& label) { label_ = label; }
+    // Marker strips place events by their offset within a row.
+    void setTime(int32_t time) { raw_.time = time; }
 
 private:
     RawEvent raw_;
