@@ -1,0 +1,75 @@
+#include "security/Password.h"
+#include "wxUtility/md5.h"
+
+#include "support/TempWorkDir.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/fileconf.h>
+#include <wx/regex.h>
+
+namespace velyra {
+namespace {
+
+TEST(Md5, MatchesTheRfcTestSuite) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& [text, digest] : cases) EXPECT_EQ(digest, Md5HexDigest(text)) << text;
+}
+
+class PasswordStore : public ::testing::Test {
+protected:
+    test::TempWorkDir dir_;
+    std::unique_ptr<wxFileConfig> config_ = makeConfig();
+
+    std::unique_ptr<wxFileConfig> makeConfig() const {
+        return std::make_unique<wxFileConfig>("velyra", "", dir_.path() + "/settings.ini", "",
+                                              wxCONFIG_USE_LOCAL_FILE);
+    }
+};
+
+TEST_F(PasswordStore, DefaultPasswordAppliesToAnEmptyStore) {
+    EXPECT_TRUE(CheckPassword(config_.get(), "kumquats"));
+    EXPECT_FALSE(CheckPassword(config_.get(), "Kumquats"));
+    EXPECT_FALSE(CheckPassword(config_.get(), ""));
+    EXPECT_EQ("w3m.qz9p", DefaultSalt());
+}
+
+TEST_F(PasswordStore, NewPasswordReplacesTheOldOneAcrossRestarts) {
+    ASSERT_TRUE(SetPassword(config_.get(), "lime tree"));
+    EXPECT_FALSE(CheckPassword(config_.get(), "kumquats"));
+    EXPECT_TRUE(CheckPassword(config_.get(), "lime tree"));
+
+    config_.reset();
+    const auto reopened = makeConfig(); // a new run reads the file again
+    EXPECT_TRUE(CheckPassword(reopened.get(), "lime tree"));
+    wxString salt, digest;
+    ASSERT_TRUE(reopened->Read("seq_sd", &salt));
+    ASSERT_TRUE(reopened->Read("seq_pwd", &digest));
+    EXPECT_TRUE(wxRegEx("^[<-y]{8}$").Matches(salt)) << salt;
+    EXPECT_TRUE(wxRegEx("^[0-9a-f]{32}$").Matches(digest)) << digest;
+}
+
+// A store that cannot be written keeps the old password working.
+TEST_F(PasswordStore, FailedWriteKeepsTheOldPair) {
+    class ReadOnlyConfig : public wxFileConfig {
+    public:
+        using wxFileConfig::wxFileConfig;
+        bool Flush(bool) override { return false; }
+    };
+    ReadOnlyConfig config("velyra", "", dir_.path() + "/settings.ini", "", wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_FALSE(SetPassword(&config, "lime tree"));
+    EXPECT_TRUE(CheckPassword(&config, "kumquats"));
+    EXPECT_FALSE(CheckPassword(&config, "lime tree"));
+}
+
+} // namespace
+} // namespace velyra
