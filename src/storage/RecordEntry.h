@@ -1,0 +1,59 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velyra {
+
+// A record type and the number of the last record name issued for it.
+struct RecordTypeEntry {
+    wxString typeName;
+    int32_t count = 0;
+
+    bool operator==(const RecordTypeEntry& o) const { return typeName == o.typeName && count == o.count; }
+};
+
+// One saved record: its repository name and the patient details typed when saving.
+// The field order is the column order of "cache.db" and "details.db".
+struct RecordEntry {
+    static constexpr int kFieldCount = 8;
+
+    wxString key;           // base name of the record's repository files
+    wxString recordName;    // type followed by four digits, e.g. Subject0007
+    wxString surname;
+    wxString forename;
+    wxString dateOfBirth;
+    wxString patientId;
+    wxString eventDateTime;
+    wxString sourceId;      // never shown; carried through files and archives
+
+    // The record name without its four-digit number.
+    wxString recordType() const;
+
+    wxString& field(int i);
+    const wxString& field(int i) const { return const_cast<RecordEntry*>(this)->field(i); }
+
+    bool operator==(const RecordEntry& o) const;
+};
+
+// The line format shared by "cache.db" and an archive's "details.db": eight
+// double-quoted fields separated by tabs, native line end, nothing escaped.
+std::string formatRecordLine(const RecordEntry& entry);
+// Reads words split at tabs and line ends, eight to an entry, each stripped of
+// one closing and one opening quote; entries with an empty key are dropped.
+std::vector<RecordEntry> parseRecordLines(const std::string& bytes);
+
+// Text as stored in the index files: the system's 8-bit encoding, or UTF-8
+// for what that encoding cannot hold. Reading accepts UTF-8, the system
+// encoding and Windows-1252 so that no file of an earlier version loses text.
+std::string toFileText(const wxString& text);
+wxString fromFileText(const char* bytes, std::size_t size);
+
+// Reads a whole file; false when it cannot be opened or reports an error
+// before its end (a folder, a failing disk), with what was read in bytes.
+bool readWholeFile(const wxString& path, std::string& bytes);
+
+} // namespace velyra
