@@ -39,3 +39,15 @@ pot:
 	xgettext --language=C++ --from-code=UTF-8 --keyword=_ --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2 \
 	  --add-comments=TRANSLATORS: --package-name=Velyra --sort-by-file -o data/Languages/vlrmsgs.pot \
 	  $$(find src -name '*.cpp' | sort)
+
+# The Windows driver launcher, cross-compiled for both widths and run under wine.
+# Not part of `test`: the toolchains and wine take about 340 MB.
+WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_FLAGS = -std=c++17 -O2 -Wall -Wextra -Werror -municode -mwindows -static -s
+.PHONY: test-windows
+test-windows:
+	@bash scripts/install-windows-deps.sh
+	@mkdir -p $(WINDOWS_BUILD_DIR)/x64 $(WINDOWS_BUILD_DIR)/x86
+	x86_64-w64-mingw32-g++ $(WINDOWS_FLAGS) -o $(WINDOWS_BUILD_DIR)/x64/driver-launcher.exe src/launcher/WindowsMain.cpp
+	i686-w64-mingw32-g++ $(WINDOWS_FLAGS) -o $(WINDOWS_BUILD_DIR)/x86/driver-launcher.exe src/launcher/WindowsMain.cpp
+	@bash tests/launcher/windows/wine-test.sh $(WINDOWS_BUILD_DIR)
