@@ -34,6 +34,41 @@ bool writeAuFile(const wxString& path, const std::vector<uint8_t>& bytes) {
     return writeAu(path, bytes.data(), bytes.size());
 }
 
+bool writeWavFromAu(const wxString& auPath, const wxString& wavPath) {
+    wxFFile in(auPath, "rb");
+    if (!in.IsOpened()) return false;
+    uint8_t header[kDataOffset];
+    if (in.Read(header, sizeof header) != sizeof header || readBe32(header) != kMagic) return false;
+    const uint32_t offset = readBe32(header + 4);
+    const uint32_t rate = readBe32(header + 16);
+    if (readBe32(header + 12) != kLinear8 || readBe32(header + 20) != kChannels || offset < kDataOffset) return false;
+    if (!in.Seek(offset)) return false;
+    const wxFileOffset length = in.Length() - static_cast<wxFileOffset>(offset);
+    if (length < 0) return false;
+    std::vector<uint8_t> samples(static_cast<std::size_t>(length));
+    if (!samples.empty() && in.Read(samples.data(), samples.size()) != samples.size()) return false;
+    for (uint8_t& s : samples) s = static_cast<uint8_t>(s + 128); // back to unsigned
+
+    // RIFF is little-endian.
+    auto le32 = [](uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i)); };
+    auto le16 = [](uint8_t* p, uint16_t v) { p[0] = static_cast<uint8_t>(v); p[1] = static_cast<uint8_t>(v >> 8); };
+    uint8_t wav[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0};
+    le32(wav + 4, static_cast<uint32_t>(36 + samples.size()));
+    le16(wav + 20, 1); // PCM
+    le16(wav + 22, 1); // mono
+    le32(wav + 24, rate);
+    le32(wav + 28, rate); // bytes per second
+    le16(wav + 32, 1);
+    le16(wav + 34, 8);
+    wav[36] = 'd'; wav[37] = 'a'; wav[38] = 't'; wav[39] = 'a';
+    le32(wav + 40, static_cast<uint32_t>(samples.size()));
+    wxFFile out(wavPath, "wb");
+    if (!out.IsOpened()) return false;
+    const bool ok = out.Write(wav, sizeof wav) == sizeof wav &&
+                    out.Write(samples.data(), samples.size()) == samples.size();
+    return out.Close() && ok;
+}
+
 bool convertSpkToAu(const wxString& spkPath) {
     wxFFile in(spkPath, "rb");
     if (!in.IsOpened()) return false;

@@ -11,6 +11,9 @@ namespace velyra {
 // one channel; each device byte is stored minus 128.
 // Returns false when the file could not be written completely.
 bool writeAuFile(const wxString& path, const std::vector<uint8_t>& bytes);
+// A WAV copy of an audio file (8-bit unsigned PCM, same rate and samples)
+// for media players that refuse Sun audio at 4096 samples/s.
+bool writeWavFromAu(const wxString& auPath, const wxString& wavPath);
 // Turns an old headerless voice file ("<key>.spk") into "<key>.au" beside it
 // and deletes the old one. Returns false, keeping the old file, on failure.
 bool convertSpkToAu(const wxString& spkPath);
