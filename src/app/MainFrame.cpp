@@ -7,6 +7,7 @@
 #include "app/ProgramLog.h"
 #include "events/EventCatalogue.h"
 #include "resources/Pictures.h"
+#include "security/ChangeSettingsDialog.h"
 
 #include <wx/combobox.h>
 #include <wx/config.h>
@@ -107,7 +108,8 @@ void MainFrame::OnClose(wxCloseEvent& event) {
 void MainFrame::OnExitButton(wxCommandEvent&) { ExitApplication(); }
 
 void MainFrame::OnEditPassword(wxCommandEvent&) {
-    // The settings dialog is not part of this build yet.
+    ChangeSettingsDialog dialog(this, wxID_ANY, _("Change Settings"));
+    if (dialog.ShowModal() == wxID_OK && dialog.restartRequested()) ExitApplication();
 }
 
 void MainFrame::OnHomePad(wxCommandEvent&) { ShowPage(PageState::Pad); }
