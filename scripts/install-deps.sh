@@ -11,6 +11,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool locales
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  biosig-tools libbiosig-dev libsndfile1-dev zip unzip
 )
 LOCALES=(en_GB fr_FR de_DE it_IT es_ES pt_BR tr_TR ru_RU)
 

@@ -8,10 +8,12 @@
 #include "events/EventCatalogue.h"
 #include "resources/Pictures.h"
 #include "security/ChangeSettingsDialog.h"
+#include "storage/RecordsIndex.h"
 
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/imaglist.h>
+#include <wx/listctrl.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/statusbr.h>
@@ -37,6 +39,12 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_BUTTON(ID_BACK_PAD_SETTINGS, MainFrame::OnBack)
     EVT_BUTTON(ID_BACK_DIAGNOSTICS, MainFrame::OnBack)
     EVT_BUTTON(ID_BACK_SAVED, MainFrame::OnBack)
+    EVT_BUTTON(ID_SAVED_VIEW, MainFrame::OnSavedView)
+    EVT_BUTTON(ID_SAVED_EXPORT, MainFrame::OnSavedExport)
+    EVT_BUTTON(ID_SAVED_IMPORT, MainFrame::OnSavedImport)
+    EVT_BUTTON(ID_SAVED_DELETE, MainFrame::OnSavedDelete)
+    EVT_LIST_ITEM_ACTIVATED(ID_SAVED_LIST, MainFrame::OnSavedActivated)
+    EVT_LIST_COL_CLICK(ID_SAVED_LIST, MainFrame::OnSavedColumnClick)
 wxEND_EVENT_TABLE()
 
 MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID id,
@@ -48,11 +56,14 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID
     tests_ = makeDiagnosticTests();
     config_ = wxConfigBase::Get(true);
     LoadCatalogue();
+    records_ = std::make_unique<RecordsIndex>();
     BuildWindow();
+    FillSavedRecordsList();
     SizeWindow();
 }
 
 MainFrame::~MainFrame() {
+    records_.reset(); // saves the index while the log is still open
     CloseProgramLog();
 }
 

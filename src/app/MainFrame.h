@@ -17,12 +17,14 @@ class wxComboBox;
 class wxConfigBase;
 class wxImageList;
 class wxListCtrl;
+class wxListEvent;
 class wxPanel;
 
 namespace velyra {
 
 class EventCatalogue;
 class FSTCanvas;
+class RecordsIndex;
 class MyStaticBitmap;
 
 // The program's only top-level window: a header column and one page out of a
@@ -43,6 +45,16 @@ public:
     const std::vector<DiagnosticTest>& diagnosticTests() const { return tests_; }
     const wxColour& savedRowColour() const { return savedRowColour_; }
     HeaderPicture shownHeader() const;
+    RecordsIndex& records() { return *records_; }
+    wxListCtrl* savedList() const { return savedList_; }
+
+    // The saved-records page.
+    void FillSavedRecordsList();
+    void ViewSelectedRecord();
+    void ViewRecord(int row);
+    void ExportSelectedRecords();
+    void ImportArchive();
+    void DeleteSelectedRecords();
 
 private:
     // Construction steps.
@@ -81,6 +93,13 @@ private:
     void OnRunDiagnostics(wxCommandEvent& event);
     void OnTestSelected(wxCommandEvent& event);
     void OnBack(wxCommandEvent& event);
+    void OnSavedView(wxCommandEvent& event);
+    void OnSavedExport(wxCommandEvent& event);
+    void OnSavedImport(wxCommandEvent& event);
+    void OnSavedDelete(wxCommandEvent& event);
+    void OnSavedActivated(wxListEvent& event);
+    void OnSavedColumnClick(wxListEvent& event);
+    std::vector<int> SelectedSavedRows() const;
 
     wxString interfaceCode_;
     PageState pageState_ = PageState::Home;
@@ -88,6 +107,7 @@ private:
     std::vector<DiagnosticTest> tests_;
     wxConfigBase* config_ = nullptr;
     std::unique_ptr<EventCatalogue> catalogue_;
+    std::unique_ptr<RecordsIndex> records_;
     wxColour savedRowColour_;
     std::unique_ptr<wxImageList> rowImages_;
 

@@ -1,10 +1,12 @@
 // velyra-cli: the program's device and record operations for service staff
 // and scripts, on the same core code as the windowed program.
+#include "cli/CardCommand.h"
 #include "cli/CatalogueCommand.h"
 #include "cli/CliCommon.h"
 #include "cli/EventsCommand.h"
 #include "cli/FormatEcgCommand.h"
 #include "cli/SynthCommand.h"
+#include "cli/ZuzCommand.h"
 
 #include <wx/filefn.h>
 #include <wx/init.h>
@@ -18,10 +20,12 @@ namespace {
 const char kHelp[] =
     "usage: velyra-cli [--workdir DIR] GROUP VERB [ARGS] [OPTIONS]\n"
     "groups:\n"
+    "  card list|read|config|make DIR      the HXU memory card in a folder\n"
     "  catalogue FILE [--code N | --mnemonic NAME | --sub TABLE N]\n"
     "  events FILE [--raw]                 event list of an event file\n"
     "  format-ecg IN.u8 OUT.sig            raw ECG to the display cache\n"
     "  synth OUTPREFIX [OPTIONS]           a synthetic incident as raw files\n"
+    "  zuz info|list|read N|dump FILE [--emulate]  the ZUZ over its adapter\n"
     "Run 'velyra-cli GROUP --help' for a group's verbs and options.\n";
 
 } // namespace
@@ -53,10 +57,12 @@ int main(int argc, char** argv) {
     }
     const std::string group = args[0];
     args.erase(args.begin());
+    if (group == "card") return runCard(args);
     if (group == "catalogue") return runCatalogue(args);
     if (group == "events") return runEvents(args);
     if (group == "format-ecg") return runFormatEcg(args);
     if (group == "synth") return runSynth(args);
+    if (group == "zuz") return runZuz(args);
     std::cerr << kHelp;
     return fail(kUsage, "unknown group " + group);
 }

@@ -3,13 +3,79 @@
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
 #include "storage/AuFile.h"
+#include "storage/SafeReplaceFile.h"
+#include "storage/WfdbWrapper.h"
 #include "wxUtility/ProgressReporter.h"
 
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 namespace velyra {
+
+namespace {
+
+const char kRepository[] = "Repository";
+
+wxString inRepository(const wxString& file) { return wxString(kRepository) + wxFILE_SEP_PATH + file; }
+
+wxString absolute(const wxString& path) {
+    wxFileName name(path);
+    name.MakeAbsolute();
+    return name.GetFullPath();
+}
+
+// Through a temporary file beside the target: a copy cut short by a full
+// disk never leaves part of a file under the record's name.
+bool copyReplacing(const wxString& from, const wxString& to) {
+    wxLogNull quiet;
+    wxFFile in(from, "rb");
+    if (!in.IsOpened()) return false;
+    SafeReplaceFile out(to);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const std::size_t n = in.Read(buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (!out.write(buffer.data(), n)) return false;
+    }
+    return !in.Error() && out.commit();
+}
+
+// A rename, or a copy and delete across file systems (the temporary folder
+// is often another one).
+bool moveReplacing(const wxString& from, const wxString& to) {
+    if (wxRename(from, to) == 0) return true;
+    if (!copyReplacing(from, to)) return false;
+    wxLogNull quiet;
+    wxRemoveFile(from); // the target is whole: a source left behind is only a spare copy
+    return true;
+}
+
+// The files one save creates. Unless the save completes, the ones in the
+// repository are removed again: the viewer refuses to save over a header
+// that exists, so a half-written record would make the incident unsaveable.
+class RecordFiles {
+public:
+    ~RecordFiles() {
+        wxLogNull quiet;
+        for (const wxString& f : scratch_)
+            if (wxFileExists(f)) wxRemoveFile(f);
+        if (!kept_)
+            for (const wxString& f : written_) wxRemoveFile(f);
+    }
+    void scratch(const wxString& file) { scratch_.push_back(file); }
+    void written(const wxString& file) { written_.push_back(file); }
+    void keep() { kept_ = true; }
+
+private:
+    std::vector<wxString> scratch_;
+    std::vector<wxString> written_;
+    bool kept_ = false;
+};
+
+} // namespace
 
 Incident::Incident(const EventCatalogue& catalogue, const wxString& name) : catalogue_(catalogue), name_(name) {}
 
@@ -144,6 +210,159 @@ int Incident::formatEcgForDisplay(ProgressReporter* progress) {
     // A cache that cannot be written is reported by the viewer that misses it.
     writeEcgDisplayCache(*ecg_, displayCachePath(), progress ? *progress : silent);
     return 0;
+}
+
+int Incident::saveToRepository() {
+    wxLogMessage("Saving to repository");
+    if (!wxDirExists(kRepository)) {
+        bool made;
+        {
+            wxLogNull quiet;
+            made = wxMkdir(kRepository, 0777);
+        }
+        if (!made) {
+            wxLogError("Failed to create Repository Directory");
+            return -1;
+        }
+    }
+    // Without events the record would be refused at the end anyway: write nothing.
+    if (!ecg_ || !rawEvents_) return -1;
+
+    const wxString header = name_ + ".header";
+    const wxString signals = name_ + ".dat";
+    RecordFiles files;
+    files.scratch(header);
+    files.scratch(signals);
+    {
+        WfdbWrapper wfdb;
+        const int created = icg_ ? wfdb.createEcgIcgRecord(name_, kIcgGain, WfdbWrapper::kAdcZero)
+                                 : wfdb.createEcgRecord(name_, WfdbWrapper::kAdcZero);
+        if (created != 0) {
+            wxLogError("Couldn't create WFDB : %d", created);
+            return -3;
+        }
+        const SampleBuffer& ecg = *ecg_;
+        for (std::size_t i = 0; i < ecg.size(); ++i) {
+            wfdb.setSample(0, ecg[i]);
+            // The ICG runs beside the ECG; should it end early, its zero level keeps the frames whole.
+            if (icg_) wfdb.setSample(1, i < icg_->size() ? (*icg_)[i] : WfdbWrapper::kAdcZero);
+            const int written = wfdb.writeFrame();
+            if (written < 0) {
+                wxLogError("Couldn't write WFDB : %d", written);
+                return -1;
+            }
+        }
+        const int finished = wfdb.finishRecord(name_);
+        if (finished != 0) {
+            wxLogError("Couldn't write WFDB : %d", finished);
+            return -1;
+        }
+    }
+
+    const wxString headerTarget = inRepository(header);
+    if (!moveReplacing(header, headerTarget)) {
+        wxLogError("Failed rename1");
+        return -1;
+    }
+    files.written(headerTarget);
+    const wxString signalsTarget = inRepository(signals);
+    if (!moveReplacing(signals, signalsTarget)) {
+        wxLogError("Failed rename2");
+        return -1;
+    }
+    files.written(signalsTarget);
+
+    std::vector<uint8_t> bytes(rawEvents_->size() * RawEvent::kSize);
+    for (std::size_t i = 0; i < rawEvents_->size(); ++i) (*rawEvents_)[i].toBytes(&bytes[i * RawEvent::kSize]);
+    const wxString eventsTarget = inRepository(name_ + ".evt");
+    SafeReplaceFile events(eventsTarget);
+    if (!events.write(bytes.data(), bytes.size()) || !events.commit()) {
+        wxLogError("Failed to write event file");
+        return -1;
+    }
+    files.written(eventsTarget);
+
+    int result = 0;
+    if (!voiceFile_.empty() && wxFileExists(voiceFile_)) {
+        const wxString target = inRepository(name_ + ".au");
+        if (voiceFileStored_) {
+            if (!copyReplacing(voiceFile_, target)) return -4;
+        } else if (!moveReplacing(voiceFile_, target)) {
+            return -5;
+        }
+        voiceFile_ = absolute(target);
+        voiceFileStored_ = true; // the repository's own copy now
+        result = 4;
+    }
+    files.keep();
+    return result;
+}
+
+int Incident::loadFromRepository() {
+    wxLogMessage("Loading from repository");
+    clear();
+    wxString folder;
+    {
+        WfdbWrapper wfdb;
+        const int signals = wfdb.openRecord(name_);
+        if (signals < 0) {
+            wxLogError("openFile fail");
+            return signals;
+        }
+        if (signals != 1 && signals != 2) {
+            // Not an ECG record of ours: nothing to show.
+            wxLogError("openFile fail");
+            return -2;
+        }
+        SampleBuffer& ecg = this->ecg();
+        SampleBuffer* icg = signals == 2 ? &this->icg() : nullptr;
+        const long length = wfdb.recordLength();
+        for (long i = 0; i < length; ++i) {
+            if (wfdb.readFrame() <= 0) return icg ? -3 : -2;
+            ecg.push_back(static_cast<uint8_t>(wfdb.sample(0)));
+            if (icg) icg->push_back(static_cast<uint8_t>(wfdb.sample(1)));
+        }
+        folder = wxFileName(wfdb.findFile("header", name_)).GetPath();
+    }
+
+    const wxString eventsPath = folder + wxFILE_SEP_PATH + name_ + ".evt";
+    wxFFile in;
+    if (wxFileExists(eventsPath)) {
+        wxLogNull quiet;
+        in.Open(eventsPath, "rb");
+    }
+    if (!in.IsOpened()) return -3;
+    RawEventList& events = rawEvents();
+    uint8_t record[RawEvent::kSize];
+    for (;;) {
+        const std::size_t got = in.Read(record, 2);
+        if (got == 0) break;
+        if (got < 2) {
+            wxLogWarning("No read code");
+            break;
+        }
+        if (in.Read(record + 2, 4) < 4) {
+            wxLogWarning("No read param");
+            break;
+        }
+        if (in.Read(record + 6, 4) < 4) {
+            wxLogWarning("No read samps");
+            break;
+        }
+        events.push_back(RawEvent::fromBytes(record));
+    }
+    if (static_cast<wxFileOffset>(events.size() * RawEvent::kSize) != in.Length())
+        wxLogWarning("Didn't retrieve all incidents from file");
+
+    const wxString voice = folder + wxFILE_SEP_PATH + name_ + ".au";
+    if (!wxFileExists(voice)) return 3;
+    if (!voiceFile_.empty()) {
+        wxLogMessage("Had to clear auFilename unexpectedly");
+        voiceFile_.clear();
+    }
+    voiceFile_ = voice;
+    voiceFileStored_ = true;
+    return 1;
 }
 
 } // namespace velyra

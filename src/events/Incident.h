@@ -23,6 +23,7 @@ public:
     static constexpr std::size_t kEcgCapacity = 51200;
     static constexpr std::size_t kIcgCapacity = 51200;
     static constexpr std::size_t kVoiceCapacity = 1228800;
+    static constexpr double kIcgGain = 194.0276; // ADC units per ohm
 
     Incident(const EventCatalogue& catalogue, const wxString& name);
     ~Incident();
@@ -61,6 +62,20 @@ public:
     // -1 without ECG, else 0. Writes "<name>_ecg.sig" in the working directory.
     int formatEcgForDisplay(ProgressReporter* progress = nullptr);
     wxString displayCachePath() const;
+
+    // Writes "<name>.header", ".dat", ".evt" and, with a voice file, ".au"
+    // into "Repository": 4 saved with voice, 0 without; -1 when the folder,
+    // the signal files or the event file cannot be written (or there is no
+    // ECG or no event list); -3 when the WFDB record cannot be created; -4
+    // when a stored voice file cannot be copied, -5 when a temporary one
+    // cannot be moved. A failed save leaves none of the record's files behind,
+    // so it can be tried again; a temporary voice file stays where it was.
+    int saveToRepository();
+    // Reads the record named name() found on the WFDB path: 1 with voice,
+    // 3 without; the library's negative result when the record cannot be
+    // opened (-2 for a record without one or two signals); -2 (one signal) or
+    // -3 (two) when its signal file is damaged; -3 when the event file is missing.
+    int loadFromRepository();
 
 private:
     void deleteDisplayCache() const;

@@ -5,6 +5,8 @@
 #include <wx/strconv.h>
 #include <wx/textbuf.h>
 
+#include <algorithm>
+
 namespace velyra {
 namespace {
 
@@ -28,8 +30,8 @@ wxString RecordEntry::recordType() const {
 }
 
 wxString& RecordEntry::field(int i) {
-    wxString* fields[kFieldCount] = {&key, &recordName, &surname, &forename,
-                                     &dateOfBirth, &patientId, &eventDateTime, &sourceId};
+    wxString* fields[kFieldCount] = {&key,         &recordName, &surname,       &forename,
+                                     &dateOfBirth, &patientId,  &eventDateTime, &sourceId};
     return *fields[i];
 }
 
@@ -65,6 +67,9 @@ bool readWholeFile(const wxString& path, std::string& bytes) {
     wxLogNull quiet; // the callers log one line of their own
     wxFFile in(path, "rb");
     if (!in.IsOpened()) return false;
+    const wxFileOffset length = in.Length();
+    // A folder reports a length of its own; only a plausible one is a size hint.
+    if (length > 0 && length < (wxFileOffset(1) << 30)) bytes.reserve(static_cast<std::size_t>(length));
     char buffer[65536];
     for (;;) {
         const std::size_t got = in.Read(buffer, sizeof buffer);
@@ -88,10 +93,13 @@ std::string formatRecordLine(const RecordEntry& entry) {
 
 std::vector<RecordEntry> parseRecordLines(const std::string& bytes) {
     std::vector<RecordEntry> entries;
+    // About one entry a line; growing would copy every entry again.
+    entries.reserve(
+        std::max(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r')) + 1);
     RecordEntry entry;
     int fieldIndex = 0;
     const auto finishEntry = [&] {
-        if (!entry.key.empty()) entries.push_back(entry);
+        if (!entry.key.empty()) entries.push_back(std::move(entry));
         entry = RecordEntry();
         fieldIndex = 0;
     };

@@ -21,14 +21,14 @@ struct RecordTypeEntry {
 struct RecordEntry {
     static constexpr int kFieldCount = 8;
 
-    wxString key;           // base name of the record's repository files
-    wxString recordName;    // type followed by four digits, e.g. Subject0007
+    wxString key;        // base name of the record's repository files
+    wxString recordName; // type followed by four digits, e.g. Subject0007
     wxString surname;
     wxString forename;
     wxString dateOfBirth;
     wxString patientId;
     wxString eventDateTime;
-    wxString sourceId;      // never shown; carried through files and archives
+    wxString sourceId; // never shown; carried through files and archives
 
     // The record name without its four-digit number.
     wxString recordType() const;

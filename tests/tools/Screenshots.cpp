@@ -3,6 +3,15 @@
 //   ui_screenshots OUTDIR [LANGUAGE-CODE]
 // Each page is grabbed from the X server with ImageMagick's "import".
 #include "app/MainFrame.h"
+#include "events/EventCatalogue.h"
+#include "events/Incident.h"
+#include "events/IncidentInfo.h"
+#include "security/ChangeSettingsDialog.h"
+#include "security/PasswordPromptDialog.h"
+#include "simulation/SyntheticIncident.h"
+#include "storage/PatientDetailsDialog.h"
+#include "storage/RecordsIndex.h"
+#include "viewer/EventViewerDialog.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -24,7 +33,7 @@ void settle() {
 void capture(wxWindow* window, const wxString& path) {
     settle();
     const wxRect rect = window->GetScreenRect();
-    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s", rect.width,
+    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", rect.width,
                                               rect.height, rect.x, rect.y, path);
     wxArrayString output;
     wxExecute(command, output, wxEXEC_SYNC | wxEXEC_NODISABLE);
@@ -59,11 +68,52 @@ public:
             frame->ShowPage(p.page);
             capture(frame, wxString::Format("%s/%s-%s.png", out, code, p.name));
         }
+        captureDialogs(frame, out, code);
         frame->Destroy();
         return false;
     }
 
 private:
+    // The dialogs, shown without a modal loop so they can be grabbed.
+    void captureDialogs(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
+        using namespace velyra;
+        RecordsIndex index;
+        sim::SyntheticIncident synthetic;
+        const wxDateTime start(31, wxDateTime::Jul, 2026, 14, 30, 5);
+        if (sim::buildIncident(frame->catalogue(), sim::typicalRescue(sim::DeviceKind::Aed, "12345678", start), synthetic)) {
+            IncidentInfo info(0, 1, 2);
+            info.setSerial("12345678");
+            info.setStartTime(start);
+            auto incident = std::make_unique<Incident>(frame->catalogue(), info.name());
+            incident->rawEvents() = synthetic.events;
+            incident->ecg() = synthetic.ecg;
+            incident->voice() = synthetic.voice;
+            incident->formatEcgForDisplay();
+            incident->buildEventList();
+            incident->writeTemporaryVoiceFile();
+            auto* viewer = new EventViewerDialog(std::move(incident), &index, frame, start.Format("%d/%m/%Y %H:%M:%S"),
+                                                 _("*Untitled"));
+            viewer->Show();
+            capture(viewer, wxString::Format("%s/%s-viewer.png", out, code));
+            viewer->SelectEvent(7);
+            capture(viewer, wxString::Format("%s/%s-viewer-shock.png", out, code));
+            auto* details = new PatientDetailsDialog(viewer, index, start.Format("%d/%m/%Y %H:%M:%S"),
+                                                     _("Enter Patient Details"));
+            details->Show();
+            capture(details, wxString::Format("%s/%s-patient-details.png", out, code));
+            details->Destroy();
+            viewer->Destroy();
+        }
+        auto* settings = new ChangeSettingsDialog(frame, wxID_ANY, _("Change Settings"));
+        settings->Show();
+        capture(settings, wxString::Format("%s/%s-settings.png", out, code));
+        settings->Destroy();
+        auto* prompt = new PasswordPromptDialog(frame, wxID_ANY, _("Password Protection"));
+        prompt->Show();
+        capture(prompt, wxString::Format("%s/%s-password.png", out, code));
+        prompt->Destroy();
+    }
+
     wxLocale locale_;
 };
 

@@ -1,0 +1,130 @@
+// The saved-records page: list, view, export, import and delete.
+#include "app/MainFrame.h"
+
+#include "app/GuiArchiveUserInterface.h"
+#include "app/MainFrameIds.h"
+#include "events/EventCatalogue.h"
+#include "events/Incident.h"
+#include "resources/Pictures.h"
+#include "security/PasswordPromptDialog.h"
+#include "storage/RecordArchiver.h"
+#include "storage/RecordsIndex.h"
+#include "storage/WfdbWrapper.h"
+#include "viewer/EventViewerDialog.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+namespace velyra {
+
+std::vector<int> MainFrame::SelectedSavedRows() const {
+    std::vector<int> rows;
+    for (long item = savedList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
+         item = savedList_->GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.push_back(static_cast<int>(item));
+    return rows; // the control walks rows in ascending order
+}
+
+void MainFrame::FillSavedRecordsList() {
+    savedList_->DeleteAllItems();
+    long row = 0;
+    for (const RecordEntry& entry : records_->GetRecords()) {
+        savedList_->InsertItem(row, entry.recordName);
+        savedList_->SetItem(row, 1, entry.patientId);
+        savedList_->SetItem(row, 2, entry.eventDateTime);
+        savedList_->SetItem(row, 3, entry.forename + " " + entry.surname);
+        ++row;
+    }
+}
+
+void MainFrame::ViewSelectedRecord() {
+    const std::vector<int> rows = SelectedSavedRows();
+    if (rows.size() != 1) {
+        wxMessageBox(_("Please select a single event to view"), _("Selection Error"), wxOK | wxICON_WARNING, this);
+        return;
+    }
+    ViewRecord(rows[0]);
+}
+
+void MainFrame::ViewRecord(int row) {
+    const auto& records = records_->GetRecords();
+    if (row < 0 || row >= static_cast<int>(records.size())) return;
+    const RecordEntry entry = records[row];
+    auto incident = std::make_unique<Incident>(*catalogue_, entry.key);
+    if (incident->loadFromRepository() < 0) {
+        wxLogWarning("Didn't load from repository");
+        return;
+    }
+    incident->formatEcgForDisplay();
+    incident->buildEventList();
+    EventViewerDialog viewer(std::move(incident), records_.get(), this, wxEmptyString, _("*Untitled"));
+    viewer.SetTitle(entry.recordName);
+    viewer.EnableSave(false);
+    viewer.ShowModal();
+}
+
+void MainFrame::ExportSelectedRecords() {
+    const std::vector<int> rows = SelectedSavedRows();
+    if (rows.empty()) {
+        wxMessageBox(_("Export Warning, Please select record(s) to export"), _("No Record(s) selected"),
+                     wxCANCEL | wxICON_INFORMATION, this);
+        return;
+    }
+    std::vector<wxString> keys;
+    for (int row : rows) keys.push_back(records_->GetRecords()[row].key);
+    GuiArchiveUserInterface ui(this);
+    RecordArchiver(records_.get()).ExportRecords(ui, keys);
+}
+
+void MainFrame::ImportArchive() {
+    GuiArchiveUserInterface ui(this);
+    RecordArchiver(records_.get()).ImportRecords(ui);
+    FillSavedRecordsList();
+    records_->Save();
+}
+
+void MainFrame::DeleteSelectedRecords() {
+    const std::vector<int> rows = SelectedSavedRows();
+    if (rows.empty()) {
+        wxMessageBox(_("Delete Warning, Please select record(s) to delete"), _("No Record(s) selected"),
+                     wxCANCEL | wxICON_INFORMATION, this);
+        return;
+    }
+    PasswordPromptDialog prompt(this, wxID_ANY, _("Password Protection"));
+    prompt.SetIcons(Pictures::windowIcons());
+    if (prompt.ShowModal() != wxID_OK) return;
+
+    std::vector<wxString> keys;
+    for (int row : rows) keys.push_back(records_->GetRecords()[row].key);
+    for (const wxString& key : keys) {
+        records_->RemoveRecord(key);
+        WfdbWrapper wrapper;
+        const wxString header = wrapper.findFile("header", key);
+        if (header.empty()) {
+            wxLogWarning("Couldn't find expected header file: %s", key);
+            continue;
+        }
+        if (!wxFileExists(header)) continue;
+        wxRemoveFile(header);
+        wxFileName sibling(header);
+        for (const char* extension : {"dat", "evt", "au"}) {
+            sibling.SetExt(extension);
+            if (sibling.FileExists()) wxRemoveFile(sibling.GetFullPath());
+        }
+    }
+    records_->Save();
+    FillSavedRecordsList();
+    wxMessageBox(_("Deletion successful"), _("Information"), wxOK | wxICON_INFORMATION, this);
+}
+
+void MainFrame::OnSavedView(wxCommandEvent&) { ViewSelectedRecord(); }
+void MainFrame::OnSavedExport(wxCommandEvent&) { ExportSelectedRecords(); }
+void MainFrame::OnSavedImport(wxCommandEvent&) { ImportArchive(); }
+void MainFrame::OnSavedDelete(wxCommandEvent&) { DeleteSelectedRecords(); }
+void MainFrame::OnSavedActivated(wxListEvent& event) { ViewRecord(static_cast<int>(event.GetIndex())); }
+void MainFrame::OnSavedColumnClick(wxListEvent& event) { wxLogMessage("Column is: %d", event.GetColumn()); }
+
+} // namespace velyra

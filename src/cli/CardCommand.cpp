@@ -1,0 +1,255 @@
+#include "cli/CardCommand.h"
+
+#include "download/CardIncidentSource.h"
+#include "download/HxuCardLayout.h"
+#include "download/HxuConfiguration.h"
+#include "download/UserNotices.h"
+#include "events/EventCatalogue.h"
+#include "events/EventTimeText.h"
+#include "events/EcgDisplayCache.h"
+#include "events/Incident.h"
+#include "simulation/HxuCardWriter.h"
+#include "storage/RecordsIndex.h"
+#include "wxUtility/ProgressReporter.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <iostream>
+#include <memory>
+#include <utility>
+
+namespace velyra::cli {
+namespace {
+
+const char kHelp[] =
+    "usage: velyra-cli card VERB DIR [ARGS] [--catalogue FILE | --lang CODE]\n"
+    "DIR is the folder where the HXU's memory card is mounted (config.dat, events.dat, data.dat).\n"
+    "verbs:\n"
+    "  list DIR            its incidents: position, name, date, time, duration (s), autostart (yes|no),\n"
+    "                      self-test (passed|failed|-), event sectors, ECG sectors\n"
+    "  read DIR POSITION   one incident: name, event records, ECG and ICG samples,\n"
+    "                      then its event list (time, mnemonic, sub-mnemonic, label, style)\n"
+    "       --save [--type TYPE] [--surname S] [--forename F] [--dob D] [--patient-id ID]\n"
+    "                      also stores it in the repository as the program's Save does\n"
+    "                      (record type TYPE, default Subject)\n"
+    "  config DIR [--today YYYY-MM-DD]\n"
+    "                      the values of the HXU configuration view, battery age counted to --today\n"
+    "  make DIR [--incidents N] [--full] [--serial SSSSSSSS] [--last \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                      writes a card of N synthetic incidents (default 4), the last starting at\n"
+    "                      --last; --full writes the files at a real card's size (57 MiB)\n";
+
+const char kDefaultLast[] = "2026-03-01 14:30:05";
+
+std::string text(const wxString& s) { return std::string(s.utf8_str()); }
+
+// Findings the program shows in boxes go to standard error.
+class ConsoleNotices : public UserNotices {
+public:
+    void warning(const wxString& message, const wxString&) override {
+        std::cerr << "velyra-cli: warning: " << text(message) << '\n';
+    }
+};
+
+bool parseCount(const std::string& s, int& value) {
+    std::size_t end = 0;
+    try {
+        value = std::stoi(s, &end);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return end == s.size() && value >= 0;
+}
+
+std::string range(int first, int last) { return std::to_string(first) + '-' + std::to_string(last); }
+
+// The list, or the exit status with the message printed.
+int buildList(CardIncidentSource& source, const wxString& folder) {
+    if (!wxFileExists(hxu::cardPath(folder, hxu::kDataFile)) || !wxFileExists(hxu::cardPath(folder, hxu::kConfigFile)))
+        return fail(kNotFound, "no HXU card in " + text(folder) + " (config.dat and data.dat needed)");
+    SilentProgress silent;
+    const int rc = source.buildFromCard(folder, silent);
+    if (rc == CardIncidentSource::kDone || rc == CardIncidentSource::kNoIncidents) {
+        wxString serial;
+        readHxuSerial(folder, serial);
+        source.setSourceId(serial);
+        return kOk;
+    }
+    if (rc == CardIncidentSource::kInconsistentTable)
+        return fail(kFailure, "the card's incident table is inconsistent (" + std::to_string(rc) + ")");
+    return fail(kFailure, "cannot list the card's incidents (" + std::to_string(rc) + ")");
+}
+
+int list(const CardIncidentSource& source) {
+    for (std::size_t i = 0; i < source.incidents().size(); ++i) {
+        const IncidentInfo& info = source.incidents()[i];
+        const wxDateTime& t = info.startTime();
+        const char* selfTest = !info.autostart() ? "-" : info.selfTestPassed() ? "passed" : "failed";
+        std::cout << i << '\t' << text(info.name()) << '\t' << (t.IsValid() ? text(t.Format("%Y-%m-%d")) : "-")
+                  << '\t' << (t.IsValid() ? text(t.Format("%H:%M:%S")) : "-") << '\t' << info.durationSeconds()
+                  << '\t' << (info.autostart() ? "yes" : "no") << '\t' << selfTest << '\t'
+                  << range(info.evtSector(), info.evtEnd()) << '\t' << range(info.ecgSector(), info.ecgEnd()) << '\n';
+    }
+    return kOk;
+}
+
+struct PatientFields {
+    std::string type = "Subject", surname, forename, dob, patientId;
+};
+
+// What the viewer shows as the event date and the patient-details dialog stores.
+wxString eventDateText(const wxDateTime& t) {
+    if (!t.IsValid()) return wxString();
+    return t.Format("%d %b %Y ") + t.Format("%X") + t.Format(" %Z");
+}
+
+// As the program's Save: the repository files first, then the index entry.
+int save(Incident& incident, const IncidentInfo& info, const PatientFields& patient) {
+    const wxString name = incident.name();
+    if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath()))
+        return fail(kFailure, "the record " + text(name) + " already exists; nothing saved");
+    RecordsIndex index;
+    const wxString type = wxString::FromUTF8(patient.type.c_str());
+    if (index.GetNextRecordName(type).empty()) return fail(kNotFound, "no record type " + patient.type);
+    if (incident.saveToRepository() < 0) return fail(kFailure, "Event NOT saved");
+    RecordEntry entry;
+    entry.key = name;
+    entry.recordName = index.GetNextRecordName(type);
+    entry.surname = wxString::FromUTF8(patient.surname.c_str());
+    entry.forename = wxString::FromUTF8(patient.forename.c_str());
+    entry.dateOfBirth = wxString::FromUTF8(patient.dob.c_str());
+    entry.patientId = wxString::FromUTF8(patient.patientId.c_str());
+    entry.eventDateTime = eventDateText(info.startTime());
+    entry.sourceId = info.sourceId();
+    if (index.AddRecord(entry) != 0) return fail(kFailure, "the records index refused " + text(entry.recordName));
+    if (!index.Save()) return fail(kFailure, "cannot write the records index");
+    std::cout << "saved\t" << text(entry.recordName) << '\n';
+    return kOk;
+}
+
+int read(CardIncidentSource& source, const EventCatalogue& catalogue, const wxString& folder,
+         const std::string& position, const PatientFields* patient) {
+    int index = -1;
+    if (!parseCount(position, index)) return fail(kUsage, "POSITION wants a number from 0");
+    if (index >= static_cast<int>(source.incidents().size())) return fail(kNotFound, "no incident at " + position);
+
+    const IncidentInfo info = source.incidents()[index];
+    Incident incident(catalogue, info.name());
+    SilentProgress silent;
+    const int rc = source.readFromCard(index, incident, folder, silent);
+    if (rc == CardIncidentSource::kNotSameCard)
+        return fail(kFailure, "the card changed while it was read; list it again");
+    if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
+    incident.buildEventList();
+    std::cout << "name\t" << text(incident.name()) << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
+              << incident.ecg().size() << "\nicg\t" << incident.icg().size() << '\n';
+    for (const EventItem& item : incident.events())
+        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
+                  << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
+    return patient ? save(incident, info, *patient) : kOk;
+}
+
+int config(CardIncidentSource& source, const wxString& folder, const std::string& todayText) {
+    wxDateTime today = wxDateTime::Today();
+    if (!todayText.empty() && (!today.ParseFormat(todayText, "%Y-%m-%d") || !today.IsValid()))
+        return fail(kUsage, "--today wants YYYY-MM-DD");
+    HxuConfiguration v;
+    if (!HxuConfiguration::load(folder, source, today, v)) return fail(kNotFound, "no config.dat in " + text(folder));
+    const auto line = [](const char* key, const wxString& value) { std::cout << key << '\t' << text(value) << '\n'; };
+    line("serial", v.serialNumber);
+    line("software", v.softwareVersion);
+    line("language", v.language);
+    std::cout << "language-number\t" << v.languageNumber << '\n';
+    line("volume", v.volume);
+    line("metronome", v.metronome);
+    line("cpr-rate", v.cprRate);
+    line("cpr-duration", v.cprDuration);
+    line("manufactured", v.manufactureDateValid ? wxString::Format("%04d-%02d-%02d", v.manufactureYear,
+                                                                   v.manufactureMonth, v.manufactureDay)
+                                                : wxString("-"));
+    line("expiry", v.expiryDate);
+    std::cout << "age-months\t" << v.ageMonths << "\nusage\t" << v.usePercent << "\nbattery\t" << v.gaugeValue
+              << "\nbattery-shown\t" << (v.gaugeEnabled ? "yes" : "no") << '\n';
+    line("battery-note", v.batteryNote);
+    return kOk;
+}
+
+int make(const EventCatalogue& catalogue, const wxString& folder, Args& args) {
+    std::string count = "4", serial = "12345678", last = kDefaultLast;
+    takeOption(args, "--incidents", count);
+    takeOption(args, "--serial", serial);
+    takeOption(args, "--last", last);
+    const bool full = takeFlag(args, "--full");
+    if (!args.empty()) return fail(kUsage, "unknown option " + args[0]);
+    int n = 0;
+    if (!parseCount(count, n) || n > 500) return fail(kUsage, "--incidents wants a number from 0 to 500");
+    if (serial.size() != 8 || serial.find_first_not_of("0123456789") != std::string::npos)
+        return fail(kUsage, "--serial wants 8 digits");
+    wxDateTime lastStart;
+    if (!lastStart.ParseFormat(last, "%Y-%m-%d %H:%M:%S") || !lastStart.IsValid())
+        return fail(kUsage, "--last wants \"YYYY-MM-DD HH:MM:SS\"");
+    if (!wxDirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return fail(kFailure, "cannot create " + text(folder));
+
+    sim::HxuCardSettings settings;
+    settings.serial = serial;
+    sim::HxuCardImage card(full, settings);
+    std::string error;
+    if (!sim::buildDemoHxuCard(catalogue, settings, lastStart, n, card, &error))
+        return fail(kFailure, "cannot build the card: " + error);
+    if (!card.write(folder, &error)) return fail(kFailure, error);
+    std::cout << "folder\t" << text(folder) << "\nincidents\t" << n << "\ndata.dat\t"
+              << card.dataSectorCount() * 512L << "\nevents.dat\t" << card.eventSectorCount() * 512L << '\n';
+    return kOk;
+}
+
+} // namespace
+
+int runCard(const Args& input) {
+    Args args = input;
+    if (args.empty() || takeFlag(args, "--help")) {
+        std::cout << kHelp;
+        return args.empty() ? kUsage : kOk;
+    }
+    const std::string verb = args[0];
+    args.erase(args.begin());
+    if (verb != "list" && verb != "read" && verb != "config" && verb != "make") {
+        std::cerr << kHelp;
+        return fail(kUsage, "unknown verb card " + verb);
+    }
+    PatientFields patient;
+    const bool saving = takeFlag(args, "--save");
+    const std::pair<const char*, std::string*> fields[] = {{"--type", &patient.type},
+                                                            {"--surname", &patient.surname},
+                                                            {"--forename", &patient.forename},
+                                                            {"--dob", &patient.dob},
+                                                            {"--patient-id", &patient.patientId}};
+    bool patientGiven = false;
+    for (const auto& [option, field] : fields) patientGiven = takeOption(args, option, *field) || patientGiven;
+    if ((saving || patientGiven) && verb != "read") return fail(kUsage, "--save and patient fields go with card read");
+    if (patientGiven && !saving) return fail(kUsage, "patient fields go with --save");
+    std::string today;
+    const bool todayGiven = takeOption(args, "--today", today);
+    if (todayGiven && verb != "config") return fail(kUsage, "--today goes with card config");
+
+    std::unique_ptr<EventCatalogue> catalogue = takeCatalogue(args);
+    if (!catalogue) return kFailure;
+    if (args.empty()) return fail(kUsage, "card " + verb + " needs the card's folder");
+    const wxString folder = wxString::FromUTF8(args[0].c_str());
+    args.erase(args.begin());
+    if (verb == "make") return make(*catalogue, folder, args);
+
+    const std::size_t operands = verb == "read" ? 1 : 0;
+    if (args.size() != operands) {
+        std::cerr << kHelp;
+        return fail(kUsage, "card " + verb + (operands ? " takes DIR and POSITION" : " takes DIR only"));
+    }
+    CardIncidentSource source(*catalogue);
+    ConsoleNotices notices;
+    source.setNotices(&notices);
+    if (verb == "config") return config(source, folder, today);
+    if (const int status = buildList(source, folder)) return status;
+    return verb == "list" ? list(source) : read(source, *catalogue, folder, args[0], saving ? &patient : nullptr);
+}
+
+} // namespace velyra::cli

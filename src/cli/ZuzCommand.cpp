@@ -1,0 +1,180 @@
+#include "cli/ZuzCommand.h"
+
+#include "devices/Clock.h"
+#include "devices/zuz/PadLink.h"
+#include "download/PadIncidentSource.h"
+#include "events/EcgDisplayCache.h"
+#include "events/EventCatalogue.h"
+#include "events/EventTimeText.h"
+#include "events/Incident.h"
+#include "simulation/ZuzEmulator.h"
+#include "wxUtility/ProgressReporter.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace velyra::cli {
+namespace {
+
+const char kHelp[] =
+    "usage: velyra-cli zuz VERB [ARGS] [--emulate [--firmware current|earlier|first]]\n"
+    "                 [--catalogue FILE | --lang CODE]\n"
+    "verbs:\n"
+    "  info            serial, software version and clock (local time) of the ZUZ\n"
+    "  list            its incidents: position, name, start, duration (s),\n"
+    "                  kind (patient|selftest-passed|selftest-failed), event sectors, ECG sectors\n"
+    "  read POSITION   one incident: name, event records, ECG and ICG samples,\n"
+    "                  then its event list (time, mnemonic, sub-mnemonic, label, style)\n"
+    "  dump FILE       the whole 1 MiB memory into FILE\n"
+    "Reading the memory (list, read, dump) also leaves it in <serial>.bin in the\n"
+    "working folder, as the program does.\n"
+    "  --emulate       an emulated ZUZ with four synthetic incidents instead of the adapter;\n"
+    "                  --firmware picks its dump form (current; earlier and first: the earlier)\n";
+
+// The demo incidents end with one that started at this local time.
+const char kEmulatedLastStart[] = "2026-03-01 14:30:05";
+const char kEmulatedSerial[] = "12345678";
+
+std::string localText(const wxDateTime& t) {
+    return t.IsValid() ? std::string(t.Format("%Y-%m-%d %H:%M:%S").utf8_str()) : std::string("-");
+}
+
+struct Zuz {
+    std::unique_ptr<sim::ZuzEmulator> emulator;
+    std::unique_ptr<PadLink> link;
+};
+
+// A connected link, or the exit status with the message printed.
+int connect(bool emulate, const std::string& firmware, const EventCatalogue* catalogue, Zuz& zuz) {
+    PadLinkSeams seams;
+    if (emulate) {
+        sim::ZuzFirmware kind;
+        if (firmware == "current") kind = sim::ZuzFirmware::current();
+        else if (firmware == "earlier") kind = sim::ZuzFirmware::earlier();
+        else if (firmware == "first") kind = sim::ZuzFirmware::firstVersion();
+        else return fail(kUsage, "unknown firmware " + firmware);
+        zuz.emulator = std::make_unique<sim::ZuzEmulator>(systemClock(), kind);
+        zuz.emulator->setSerial(kEmulatedSerial);
+        wxDateTime last;
+        last.ParseFormat(kEmulatedLastStart, "%Y-%m-%d %H:%M:%S");
+        std::string error;
+        if (catalogue && !sim::buildDemoZuzMemory(*catalogue, kEmulatedSerial, last, zuz.emulator->memory(), &error))
+            return fail(kFailure, "cannot build the emulated memory: " + error);
+        seams.ftdi = zuz.emulator.get();
+    }
+    zuz.link = std::make_unique<PadLink>(PadLink::kConnect, seams);
+    if (zuz.link->openResult() == PadLink::kOpenFailed)
+        return fail(kNotFound, std::string("no adapter \"") + PadLink::kDescription + "\" can be opened");
+    if (!zuz.link->isConnected()) return fail(kFailure, "the ZUZ does not answer; check all connections");
+    return kOk;
+}
+
+int list(PadIncidentSource& source) {
+    for (std::size_t i = 0; i < source.incidents().size(); ++i) {
+        const IncidentInfo& info = source.incidents()[i];
+        const char* kind = !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
+        std::cout << i << '\t' << info.name() << '\t' << localText(info.startTime()) << '\t'
+                  << info.durationSeconds() << '\t' << kind << '\t' << info.evtSector() << '-' << info.evtEnd()
+                  << '\t' << info.ecgSector() << '-' << info.ecgEnd() << '\n';
+    }
+    return kOk;
+}
+
+int read(PadIncidentSource& source, const EventCatalogue& catalogue, const std::string& position) {
+    std::size_t end = 0;
+    int index = -1;
+    try {
+        index = std::stoi(position, &end);
+    } catch (const std::exception&) {
+        end = 0;
+    }
+    if (end != position.size() || index < 0) return fail(kUsage, "POSITION wants a number from 0");
+    if (index >= static_cast<int>(source.incidents().size())) return fail(kNotFound, "no incident at " + position);
+
+    const IncidentInfo& info = source.incidents()[index];
+    Incident incident(catalogue, info.name());
+    SilentProgress silent;
+    const int rc = source.readFromPad(index, incident, silent);
+    if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
+    incident.buildEventList();
+    std::cout << "name\t" << incident.name() << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
+              << incident.ecg().size() << "\nicg\t" << incident.icg().size() << '\n';
+    for (const EventItem& item : incident.events())
+        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
+                  << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
+    return kOk;
+}
+
+int dump(PadLink& link, const std::string& file) {
+    std::vector<uint8_t> image(PadDevice::kMemorySize);
+    SilentProgress silent;
+    if (!link.downloadMemory(image.data(), silent)) return fail(kFailure, "the memory dump broke off");
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (!out.flush()) return fail(kFailure, "cannot write " + file);
+    std::cout << "serial\t" << link.getSerialNumber() << "\nbytes\t" << image.size() << "\nfile\t" << file << '\n';
+    return kOk;
+}
+
+} // namespace
+
+int runZuz(const Args& input) {
+    Args args = input;
+    if (args.empty() || takeFlag(args, "--help")) {
+        std::cout << kHelp;
+        return args.empty() ? kUsage : kOk;
+    }
+    const std::string verb = args[0];
+    args.erase(args.begin());
+    const bool emulate = takeFlag(args, "--emulate");
+    std::string firmware = "current";
+    const bool firmwareGiven = takeOption(args, "--firmware", firmware);
+    if (firmwareGiven && !emulate) return fail(kUsage, "--firmware goes with --emulate");
+    const bool save = takeFlag(args, "--save");
+
+    const std::size_t operands = verb == "read" || verb == "dump" ? 1 : 0;
+    if ((verb != "info" && verb != "list" && verb != "read" && verb != "dump") || (save && verb != "read")) {
+        std::cerr << kHelp;
+        return fail(kUsage, "unknown verb or option for zuz " + verb);
+    }
+    if (save) return fail(kFailure, "--save: saving to the repository is not available yet");
+    // Events are named through the catalogue; the emulator's incidents are built with it.
+    std::unique_ptr<EventCatalogue> catalogue;
+    if (emulate || verb == "list" || verb == "read") {
+        catalogue = takeCatalogue(args);
+        if (!catalogue) return kFailure;
+    } else {
+        std::string unused;
+        takeOption(args, "--catalogue", unused);
+        takeOption(args, "--lang", unused);
+    }
+    if (args.size() != operands) {
+        std::cerr << kHelp;
+        return fail(kUsage, "zuz " + verb + (operands ? " takes one argument" : " takes no argument"));
+    }
+
+    Zuz zuz;
+    if (const int status = connect(emulate, firmware, catalogue.get(), zuz)) return status;
+    PadLink& link = *zuz.link;
+
+    if (verb == "info") {
+        PadLink::SoftwareVersion version{};
+        wxDateTime clock;
+        if (link.getSoftwareVersion(version) != zuz::kOk) return fail(kFailure, "cannot read the software version");
+        if (link.readClock(clock) != zuz::kOk) return fail(kFailure, "cannot read the clock");
+        std::cout << "serial\t" << link.getSerialNumber() << "\nsoftware\t" << int(version[0]) << '.'
+                  << int(version[1]) << '.' << int(version[2]) << "\nclock\t" << localText(clock) << '\n';
+        return kOk;
+    }
+    if (verb == "dump") return dump(link, args[0]);
+
+    PadIncidentSource source(*catalogue);
+    source.setLink(&link);
+    SilentProgress silent;
+    const int rc = source.buildFromPad(silent);
+    if (rc != 0) return fail(kFailure, "cannot list the ZUZ's incidents (" + std::to_string(rc) + ")");
+    return verb == "list" ? list(source) : read(source, *catalogue, args[0]);
+}
+
+} // namespace velyra::cli

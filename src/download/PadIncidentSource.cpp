@@ -1,0 +1,227 @@
+#include "download/PadIncidentSource.h"
+
+#include "events/EventCatalogue.h"
+#include "events/Incident.h"
+#include "wxUtility/BigEndian.h"
+#include "wxUtility/ProgressReporter.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <algorithm>
+
+namespace velyra {
+namespace {
+
+constexpr int kSectorSize = 512;
+constexpr int kSectorCount = PadDevice::kMemorySize / kSectorSize;
+
+struct Codes {
+    int year, second, serialFirst, serialLast, autostart, selfTestPassed, ecgSector;
+};
+
+bool findCodes(const EventCatalogue& catalogue, Codes& codes) {
+    const struct { const char* mnemonic; int Codes::*code; } kWanted[] = {
+        {"EV_START_UP_YEAR", &Codes::year},          {"EV_START_UP_SECOND", &Codes::second},
+        {"EV_SN_1", &Codes::serialFirst},            {"EV_SN_8", &Codes::serialLast},
+        {"EV_AUTOSTART", &Codes::autostart},         {"EV_BASIC_ST_PASSED", &Codes::selfTestPassed},
+        {"EV_START_UP_ECG_SECTOR", &Codes::ecgSector}};
+    for (const auto& w : kWanted) {
+        const EventCodeEntry* entry = catalogue.findMnemonic(w.mnemonic);
+        if (!entry) return false;
+        codes.*w.code = entry->code();
+    }
+    return true;
+}
+
+// The start-up records c to c + 6: years since 2000, month, day, (weekday),
+// hour, minute, second. Values no clock gives leave the start time unset.
+wxDateTime startTimeOf(const RawEventList& events, int c) {
+    const int year = events[c].parameter, month = events[c + 1].parameter, day = events[c + 2].parameter;
+    const int hour = events[c + 4].parameter, minute = events[c + 5].parameter, second = events[c + 6].parameter;
+    if (year < 0 || year > 99 || month < 1 || month > 12 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
+        return wxDateTime();
+    const auto m = static_cast<wxDateTime::Month>(month - 1);
+    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, 2000 + year)) return wxDateTime();
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, 2000 + year,
+                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
+                      static_cast<wxDateTime::wxDateTime_t>(second));
+}
+
+// Progress never passes the range the dialog was opened with.
+class BoundedProgress {
+public:
+    BoundedProgress(ProgressReporter& progress, int range, int start)
+        : progress_(progress), range_(range), value_(start) {}
+    void advance(int by) {
+        value_ += by;
+        progress_.update(std::min(value_, range_));
+    }
+
+private:
+    ProgressReporter& progress_;
+    int range_;
+    int value_;
+};
+
+} // namespace
+
+PadIncidentSource::PadIncidentSource(const EventCatalogue& catalogue)
+    : catalogue_(catalogue), image_(PadDevice::kMemorySize, 0) {}
+
+void PadIncidentSource::setLink(PadDevice* link) {
+    link_ = link;
+    fetchNeeded_ = true;
+}
+
+void PadIncidentSource::readSector(int sector) {
+    readEventSector(image_.data() + static_cast<std::size_t>(sector) * kSectorSize, working_);
+}
+
+int PadIncidentSource::buildFromPad(ProgressReporter& progress) {
+    if (!link_) return kNoLink;
+    Codes code{};
+    if (!findCodes(catalogue_, code)) {
+        wxLogWarning("couldn't find required mnemonic in zeloptions");
+        return kMissingMnemonic;
+    }
+
+    progress.open(_("Progress..."), _("Building event list"), kBuildRange, false);
+    if (fetchNeeded_) {
+        // Fetched aside, so a dump that breaks off leaves the last image whole.
+        std::vector<uint8_t> fetched(PadDevice::kMemorySize);
+        if (link_->downloadMemory(fetched.data(), progress)) {
+            image_.swap(fetched);
+            fetchNeeded_ = false;
+        } else {
+            wxLogWarning("Failed download");
+        }
+    }
+    BoundedProgress bar(progress, kBuildRange, 100);  // the fetch had 0 to 100
+
+    PadDevice::ClockMemory marks{};
+    if (link_->readClockMemory(marks) != 100) {
+        wxLogMessage("couldn't read RTC mem");
+        progress.close();
+        return kClockMemoryUnreadable;
+    }
+    const int ecgMark = readBe16(marks.data() + 2);
+    const int eventMark = readBe16(marks.data() + 4);
+
+    int n = eventMark + 1;
+    const int step = 10 / n;
+    if (n > kLastEventSector) {
+        wxLogWarning("Event Sector out of range");
+        n = kLastEventSector;
+    }
+
+    incidents_.clear();
+    for (int s = 0; s <= n; ++s) {
+        working_.clear();
+        bar.advance(step);
+        readSector(s);
+        const int c = findCode(working_, code.year, 0, 4);
+        if (c < 0) continue;
+
+        incidents_.emplace_back(s, 0, -1);
+        IncidentInfo* previous = incidents_.size() > 1 ? &incidents_[incidents_.size() - 2] : nullptr;
+        IncidentInfo& info = incidents_.back();
+        if (previous) previous->setEvtEnd(s - 1);
+
+        if (working_[c + 6].code != code.second) {
+            wxLogWarning("expected EV_START_UP_SECOND not found");
+            continue;
+        }
+        info.setStartTime(startTimeOf(working_, c));
+
+        if (working_[c + 7].code != code.autostart) {
+            wxLogWarning("expected EV_AUTOSTART not found");
+            continue;
+        }
+        const bool autostart = working_[c + 7].parameter != 0;
+        info.setAutostart(autostart);
+
+        const int m = findCode(working_, code.ecgSector, c + 7, 34);
+        if (m < 0) {
+            wxLogWarning("expected EV_START_UP_ECG_SECTOR not found");
+            continue;
+        }
+        const int ecgStart = working_[m].parameter;
+        info.setEcgSector(ecgStart);
+        if (previous) previous->setEcgEnd(ecgStart - 1);
+
+        int o = findCode(working_, code.serialFirst, m, 39);
+        if (o < 0 || autostart) {
+            readSector(s + 1);
+            o = findCode(working_, code.serialFirst, o >= 0 ? o : 39, 64);
+            if (o < 0) {
+                wxLogWarning("expected EV_SN_1 not found in first 65 events");
+                continue;
+            }
+            if (working_[o + 7].code != code.serialLast) {
+                wxLogWarning("expected EV_SN_8 not found");
+                continue;
+            }
+            ++s;  // its second sector is read: the scan goes on after it
+        }
+
+        wxString serial;
+        for (int i = o; i < o + 8; ++i) serial << working_[i].parameter;
+        info.setSerial(serial);
+
+        if (autostart) {
+            const int p = findCode(working_, code.selfTestPassed, o + 8, static_cast<int>(working_.size()));
+            if (p >= 0) info.setSelfTestPassed(working_[p].parameter != 0);
+            else wxLogWarning("expected EV_BASIC_ST_PASSED not found");
+        }
+    }
+
+    if (!incidents_.empty()) {
+        incidents_.back().setEcgEnd(std::min(ecgMark + kFirstEcgSector, kLastSector));
+        incidents_.back().setEvtEnd(std::min(eventMark + 1, kLastEventSector));
+    }
+    progress.close();
+    return 0;
+}
+
+int PadIncidentSource::readFromPad(int index, Incident& incident, ProgressReporter& progress) {
+    if (!link_) return kNoLink;
+    if (index < 0 || index >= static_cast<int>(incidents_.size())) return kBadIncident;
+    const IncidentInfo& info = incidents_[index];
+    const auto inImage = [](int first, int last) { return first >= 0 && first <= last && last < kSectorCount; };
+    if (!inImage(info.evtSector(), info.evtEnd()) || !inImage(info.ecgSector(), info.ecgEnd())) return kBadIncident;
+
+    const int eventSectors = info.evtEnd() - info.evtSector() + 1;
+    const int ecgSectors = info.ecgEnd() - info.ecgSector() + 1;
+    // One step per sector read, so the bar ends exactly full.
+    progress.open(_("Progress..."), _("Retrieving data from ZUZ"), eventSectors + ecgSectors, false);
+    int done = 0;
+
+    incident.clear();
+    RawEventList& events = incident.rawEvents();
+    for (int s = info.evtSector(); s <= info.evtEnd(); ++s) {
+        readEventSector(image_.data() + static_cast<std::size_t>(s) * kSectorSize, events);
+        progress.update(++done);
+    }
+    if (!info.hasIcg()) {
+        wxLogError("ZUZ does not contain ICG!");
+        progress.close();
+        return kNoIcg;
+    }
+    wxLogMessage("Is an ICG incident");
+    SampleBuffer& ecg = incident.ecg();
+    SampleBuffer& icg = incident.icg();
+    for (int s = info.ecgSector(); s <= info.ecgEnd(); ++s) {
+        const uint8_t* sector = image_.data() + static_cast<std::size_t>(s) * kSectorSize;
+        for (int k = 0; k < kSectorSize; k += 2) {
+            ecg.push_back(sector[k]);
+            icg.push_back(sector[k + 1]);
+        }
+        progress.update(++done);
+    }
+    progress.close();
+    return 0;
+}
+
+} // namespace velyra

@@ -1,0 +1,210 @@
+#include "storage/RecordsIndex.h"
+
+#include "storage/SafeReplaceFile.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/textbuf.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace velyra {
+
+const char* const RecordsIndex::kTypesFile = "cache.index";
+const char* const RecordsIndex::kRecordsFile = "cache.db";
+
+namespace {
+
+bool isTypeWordBreak(char c) { return c == ' ' || c == '\t' || c == '"' || c == '\r' || c == '\n'; }
+
+// The words of "cache.index": runs of bytes between blanks, tabs, quotes and line ends.
+std::vector<std::string> typeWords(const std::string& bytes) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        while (at < bytes.size() && isTypeWordBreak(bytes[at])) ++at;
+        std::size_t end = at;
+        while (end < bytes.size() && !isTypeWordBreak(bytes[end])) ++end;
+        if (end > at) words.emplace_back(bytes, at, end - at);
+        at = end;
+    }
+    return words;
+}
+
+// The decimal number at the start of a word, 0 when it starts otherwise.
+// Saturates below INT32_MAX so that the next number can still be formed.
+int32_t leadingNumber(const std::string& word) {
+    int64_t value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') break;
+        value = std::min<int64_t>(value * 10 + (c - '0'), INT32_MAX - 1);
+    }
+    return static_cast<int32_t>(value);
+}
+
+bool fileOrFolderExists(const char* name) { return wxFileName::Exists(name); }
+
+wxString defaultTypeName() { return _("Subject"); }
+
+wxString blankedBreaks(wxString text) {
+    for (wxString::iterator it = text.begin(); it != text.end(); ++it)
+        if (*it == '\t' || *it == '\r' || *it == '\n') *it = ' ';
+    return text;
+}
+
+} // namespace
+
+RecordsIndex::RecordsIndex() { Load(); }
+
+RecordsIndex::~RecordsIndex() { Save(); }
+
+void RecordsIndex::Load() {
+    types_.clear();
+    records_.clear();
+    typesUnreadable_ = recordsUnreadable_ = false;
+
+    std::string bytes;
+    if (fileOrFolderExists(kTypesFile)) {
+        if (!readWholeFile(kTypesFile, bytes)) {
+            wxLogError("Couldn't read %s; it is left unchanged", kTypesFile);
+            typesUnreadable_ = true;
+        }
+        const std::vector<std::string> words = typeWords(bytes);
+        for (std::size_t i = 0; i < words.size(); i += 2) {
+            RecordTypeEntry type;
+            type.typeName = fromFileText(words[i].data(), words[i].size());
+            type.count = i + 1 < words.size() ? leadingNumber(words[i + 1]) : 0;
+            types_.push_back(type);
+        }
+    } else {
+        types_.push_back({defaultTypeName(), 0});
+        if (!SafeReplaceFile::writeWhole(kTypesFile, toFileText(defaultTypeName()) + "\t0"))
+            wxLogError("Couldn't create %s", kTypesFile);
+    }
+
+    if (fileOrFolderExists(kRecordsFile)) {
+        if (!readWholeFile(kRecordsFile, bytes)) {
+            wxLogError("Couldn't read %s; it is left unchanged", kRecordsFile);
+            recordsUnreadable_ = true;
+        }
+        records_ = parseRecordLines(bytes);
+    } else {
+        wxLogMessage("CREATE");
+        if (!SafeReplaceFile::writeWhole(kRecordsFile, std::string())) wxLogError("Couldn't create %s", kRecordsFile);
+    }
+    typesChanged_ = recordsChanged_ = false;
+}
+
+bool RecordsIndex::saveFile(const char* name, bool unreadable, const std::string& content) {
+    if (unreadable) {
+        wxLogError("%s was not saved: it could not be read when the program started", name);
+        return false;
+    }
+    if (!SafeReplaceFile::writeWhole(name, content)) {
+        wxLogError("Couldn't save %s; its previous content is kept", name);
+        return false;
+    }
+    return true;
+}
+
+bool RecordsIndex::Save() {
+    bool ok = true;
+    if (typesChanged_) {
+        const std::string eol = wxString(wxTextBuffer::GetEOL()).ToStdString();
+        std::string content;
+        for (const RecordTypeEntry& type : types_)
+            content += toFileText(type.typeName) + '\t' + std::to_string(type.count) + eol;
+        if (saveFile(kTypesFile, typesUnreadable_, content))
+            typesChanged_ = false;
+        else
+            ok = false;
+    }
+    if (recordsChanged_) {
+        std::string content;
+        for (const RecordEntry& entry : records_) content += formatRecordLine(entry);
+        if (saveFile(kRecordsFile, recordsUnreadable_, content))
+            recordsChanged_ = false;
+        else
+            ok = false;
+    }
+    return ok;
+}
+
+wxArrayString RecordsIndex::GetRecordTypes() const {
+    std::vector<wxString> names;
+    for (const RecordTypeEntry& type : types_) names.push_back(type.typeName);
+    std::sort(names.begin(), names.end());
+    wxArrayString sorted;
+    for (const wxString& name : names) sorted.Add(name);
+    return sorted;
+}
+
+RecordTypeEntry* RecordsIndex::findType(const wxString& type) {
+    for (RecordTypeEntry& entry : types_)
+        if (entry.typeName == type) return &entry;
+    return nullptr;
+}
+
+const RecordTypeEntry* RecordsIndex::findType(const wxString& type) const {
+    return const_cast<RecordsIndex*>(this)->findType(type);
+}
+
+wxString RecordsIndex::GetNextRecordName(const wxString& type) const {
+    const RecordTypeEntry* entry = findType(type);
+    return entry ? type + wxString::Format("%04d", entry->count + 1) : wxString();
+}
+
+bool RecordsIndex::IsStorableTypeName(const wxString& type) {
+    if (type.empty()) return false;
+    for (wxUniChar c : type)
+        if (c == ' ' || c == '\t' || c == '"' || c == '\r' || c == '\n') return false;
+    return true;
+}
+
+bool RecordsIndex::AddRecordType(const wxString& type) {
+    if (!IsStorableTypeName(type) || findType(type)) return false;
+    types_.push_back({type, 0});
+    typesChanged_ = true;
+    return true;
+}
+
+int RecordsIndex::FindRecord(const wxString& key) const {
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (records_[i].key == key) return static_cast<int>(i);
+    return -1;
+}
+
+int RecordsIndex::AddRecord(const RecordEntry& entry) {
+    const wxString type = entry.recordType();
+    RecordTypeEntry* typeEntry = findType(type);
+    if (!typeEntry || entry.recordName != GetNextRecordName(type)) return -2;
+    ++typeEntry->count;
+    typesChanged_ = true;
+    RecordEntry stored = entry;
+    for (int i = 0; i < RecordEntry::kFieldCount; ++i) stored.field(i) = blankedBreaks(stored.field(i));
+    records_.push_back(stored);
+    recordsChanged_ = true;
+    return 0;
+}
+
+bool RecordsIndex::RemoveRecord(const wxString& key) { return RemoveRecordAt(FindRecord(key)); }
+
+bool RecordsIndex::RemoveRecordAt(int position) {
+    if (position < 0 || position >= static_cast<int>(records_.size())) return false;
+    const wxString type = records_[position].recordType();
+    records_.erase(records_.begin() + position);
+    recordsChanged_ = true;
+    for (const RecordEntry& entry : records_)
+        if (entry.recordType() == type) return true; // numbers of a living type are never reused
+
+    types_.erase(
+        std::remove_if(types_.begin(), types_.end(), [&](const RecordTypeEntry& t) { return t.typeName == type; }),
+        types_.end());
+    if (type == defaultTypeName()) types_.push_back({type, 0});
+    typesChanged_ = true;
+    return true;
+}
+
+} // namespace velyra

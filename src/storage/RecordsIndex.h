@@ -1,0 +1,76 @@
+#pragma once
+
+#include "storage/RecordEntry.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <vector>
+
+namespace velyra {
+
+// The catalogue of saved records: the record types with their counters in
+// "cache.index" and one entry per saved record in "cache.db", both in the
+// working directory. Changes stay in memory until Save.
+class RecordsIndex {
+public:
+    static const char* const kTypesFile;   // "cache.index"
+    static const char* const kRecordsFile; // "cache.db"
+
+    // Loads both files, creating missing ones.
+    RecordsIndex();
+    // Saves.
+    ~RecordsIndex();
+    RecordsIndex(const RecordsIndex&) = delete;
+    RecordsIndex& operator=(const RecordsIndex&) = delete;
+
+    // Reads both files, or creates the missing ones. A file that exists but
+    // cannot be read whole is logged and left untouched by Save for this run,
+    // so what could not be read is never overwritten with less.
+    void Load();
+    // Rewrites each changed file through a temporary file, so the previous
+    // file survives a failed write whole. A file that could not be written
+    // stays marked as changed, is logged, and makes the result false.
+    bool Save();
+
+    // All type names, sorted ascending, case-sensitive.
+    wxArrayString GetRecordTypes() const;
+    // The type followed by its counter + 1 in four digits; empty when the type
+    // is not registered.
+    wxString GetNextRecordName(const wxString& type) const;
+    // False when the type exists (exact comparison) or cannot be stored: an
+    // empty name, or one holding a blank, tab, double quote or line break,
+    // which "cache.index" cannot read back.
+    bool AddRecordType(const wxString& type);
+    static bool IsStorableTypeName(const wxString& type);
+
+    // Position of the first entry with the key, or -1.
+    int FindRecord(const wxString& key) const;
+    // 0 when added; -2 when the record name is not its registered type's next
+    // name. Tabs and line breaks in the fields, which "cache.db" cannot hold,
+    // become blanks.
+    int AddRecord(const RecordEntry& entry);
+    // Removes the first entry with the key; false when there is none. When it
+    // was the last entry of its type the type is dropped, except the default
+    // type "Subject", which starts again at 0001.
+    bool RemoveRecord(const wxString& key);
+    // The same for the entry at a position; false when out of range.
+    bool RemoveRecordAt(int position);
+
+    const std::vector<RecordEntry>& GetRecords() const { return records_; }
+    const std::vector<RecordTypeEntry>& GetTypes() const { return types_; }
+
+private:
+    RecordTypeEntry* findType(const wxString& type);
+    const RecordTypeEntry* findType(const wxString& type) const;
+    bool saveFile(const char* name, bool unreadable, const std::string& content);
+
+    std::vector<RecordTypeEntry> types_;
+    std::vector<RecordEntry> records_;
+    bool typesChanged_ = false;
+    bool recordsChanged_ = false;
+    bool typesUnreadable_ = false;
+    bool recordsUnreadable_ = false;
+};
+
+} // namespace velyra

@@ -1,0 +1,333 @@
+#include "viewer/EventViewerDialog.h"
+
+#include "events/EcgDisplayCache.h"
+#include "events/EventTimeText.h"
+#include "events/Incident.h"
+#include "resources/Pictures.h"
+#include "storage/AuFile.h"
+#include "storage/PatientDetailsDialog.h"
+#include "storage/RecordsIndex.h"
+#include "viewer/EcgPanels.h"
+#include "viewer/EcgPrintout.h"
+#include "viewer/EventDisplayText.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/mediactrl.h>
+#include <wx/msgdlg.h>
+#include <wx/printdlg.h>
+#include <wx/scrolbar.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+
+namespace velyra {
+
+wxBEGIN_EVENT_TABLE(EventViewerDialog, wxDialog)
+    EVT_BUTTON(EventViewerDialog::ID_SAVE, EventViewerDialog::OnSave)
+    EVT_BUTTON(EventViewerDialog::ID_PRINT, EventViewerDialog::OnPrint)
+    EVT_BUTTON(EventViewerDialog::ID_PREVIEW, EventViewerDialog::OnPrintPreview)
+    EVT_BUTTON(EventViewerDialog::ID_BACK, EventViewerDialog::OnBack)
+    EVT_LIST_ITEM_SELECTED(EventViewerDialog::ID_EVENT_LIST, EventViewerDialog::OnEventSelected)
+    EVT_LIST_ITEM_ACTIVATED(EventViewerDialog::ID_EVENT_LIST, EventViewerDialog::OnEventSelected)
+    EVT_COMMAND_SCROLL(EventViewerDialog::ID_SCROLL, EventViewerDialog::OnScroll)
+    EVT_BUTTON(EventViewerDialog::ID_PLAY, EventViewerDialog::OnPlay)
+    EVT_BUTTON(EventViewerDialog::ID_STOP, EventViewerDialog::OnStop)
+wxEND_EVENT_TABLE()
+
+EventViewerDialog::EventViewerDialog(std::unique_ptr<Incident> incident, RecordsIndex* index, wxWindow* parent,
+                                     const wxString& eventDateText, const wxString& title)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
+      incident_(std::move(incident)),
+      index_(index),
+      eventDateText_(eventDateText) {
+    SetIcons(Pictures::windowIcons());
+    for (auto& buffer : buffers_) buffer.assign(EcgRowSource::kRowCapacity, 0);
+    rows_ = std::make_unique<EcgRowSource>(*incident_);
+    if (rows_->sampleCount() <= 0) {
+        wxLogError("Couldn't locate cache file: %s", incident_->displayCachePath());
+        wxLogMessage("Check you called filterecg()!");
+        return;
+    }
+    rowCount_ = rows_->RowCount();
+    BuildControls();
+    FillPatientStrip();
+    ShowRows(0);
+    Centre(wxBOTH);
+}
+
+EventViewerDialog::~EventViewerDialog() {
+    if (player_) player_->Stop();
+    if (!wavCopy_.empty()) wxRemoveFile(wavCopy_);
+}
+
+void EventViewerDialog::BuildControls() {
+    auto* main = new wxBoxSizer(wxVERTICAL);
+
+    // Buttons, and the voice player when there is a voice.
+    auto* bar = new wxBoxSizer(wxHORIZONTAL);
+    auto* grid = new wxGridSizer(1, 4, 0, 2);
+    const struct { int id; const char* picture; wxString label; } buttons[] = {
+        {ID_SAVE, "viewer_save", _("Save")},
+        {ID_PRINT, "viewer_print", _("Print")},
+        {ID_PREVIEW, "viewer_preview", _("Print Preview")},
+        {ID_BACK, "viewer_back", _("Back")},
+    };
+    for (const auto& b : buttons) {
+        auto* cell = new wxBoxSizer(wxVERTICAL);
+        auto* button = new wxBitmapButton(this, b.id, Pictures::get(b.picture, wxSize(32, 32)));
+        auto* label = new wxStaticText(this, wxID_ANY, b.label);
+        cell->Add(button, 0, wxALIGN_CENTRE_HORIZONTAL);
+        cell->Add(label, 0, wxALIGN_CENTRE_HORIZONTAL);
+        grid->Add(cell, 0, wxALIGN_CENTRE);
+        if (b.id == ID_SAVE) {
+            saveButton_ = button;
+            saveLabel_ = label;
+        }
+    }
+    bar->Add(grid, 0, wxALL, 5);
+
+    const wxString voice = incident_->voiceFilePath();
+    if (!voice.empty()) AddVoicePlayer(bar, voice);
+    main->Add(bar);
+    main->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    // Patient strip.
+    auto* strip = new wxBoxSizer(wxHORIZONTAL);
+    eventDate_ = new wxStaticText(this, wxID_ANY, eventDateText_);
+    eventDate_->SetBackgroundColour(wxColour(192, 192, 192));
+    strip->Add(eventDate_, 0, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
+    const wxString labels[4] = {_("ID: "), _("Surname: "), _("Forename: "), _("D.O.B.: ")};
+    for (int i = 0; i < 4; ++i) {
+        stripLabels_[i] = new wxStaticText(this, wxID_ANY, labels[i]);
+        stripFields_[i] = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(90, 20), wxTE_READONLY);
+        strip->Add(stripLabels_[i], 0, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
+        strip->Add(stripFields_[i], 0, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
+    }
+    main->Add(strip, 0, wxTOP | wxBOTTOM, 5);
+    main->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    // Event list, plot column, scroll bar.
+    auto* area = new wxBoxSizer(wxHORIZONTAL);
+    eventList_ = new wxListCtrl(this, ID_EVENT_LIST, wxDefaultPosition, wxSize(200, 350),
+                                wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
+    eventList_->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 230);
+    long item = 0;
+    for (const EventItem& event : incident_->events())
+        eventList_->InsertItem(item++, "(" + EventTimeText(event.time(), kEcgSampleRate, true) + ")  " +
+                                           EventDisplayText(event));
+    area->Add(eventList_, 0, wxEXPAND | wxRIGHT, 10);
+
+    auto* plots = new wxBoxSizer(wxVERTICAL);
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) plots->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+        markers_[i] = new EventMarkerPanel(this);
+        plots->Add(markers_[i], 0, wxEXPAND);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new EcgScalePanel(this), 0, wxEXPAND);
+        traces_[i] = new EcgTracePanel(this);
+        row->Add(traces_[i], 1, wxEXPAND);
+        plots->Add(row, 1, wxEXPAND);
+    }
+    area->Add(plots, 1, wxEXPAND);
+
+    scroll_ = new wxScrollBar(this, ID_SCROLL, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+    scroll_->SetScrollbar(0, 3, rowCount_ + 1, 3);
+    area->Add(scroll_, 0, wxEXPAND);
+    main->Add(area, 1, wxEXPAND | wxALL, 5);
+
+    SetSizerAndFit(main);
+}
+
+void EventViewerDialog::AddVoicePlayer(wxSizer* bar, const wxString& voice) {
+    // The toolkit's GStreamer player refuses Sun audio at 4096 samples/s
+    // while reporting success, so it plays a WAV copy of the same samples.
+    wavCopy_ = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + wxFILE_SEP_PATH + "SavVlrWAV");
+    if (!wavCopy_.empty() && wxRenameFile(wavCopy_, wavCopy_ + ".wav")) wavCopy_ += ".wav";
+    if (wavCopy_.empty() || !writeWavFromAu(voice, wavCopy_)) {
+        wxLogWarning("Couldn't prepare the voice recording %s for playing", voice);
+        return;
+    }
+    player_ = new wxMediaCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(180, 70), 0,
+                              wxMEDIABACKEND_GSTREAMER);
+    // Where the backend draws no controls of its own (GStreamer), the voice
+    // needs buttons of ours, and the empty video area is not shown.
+    if (player_->ShowPlayerControls(wxMEDIACTRLPLAYERCONTROLS_DEFAULT)) {
+        bar->Add(player_, 0, wxALIGN_CENTRE_VERTICAL);
+    } else {
+        player_->Hide();
+        auto* controls = new wxBoxSizer(wxVERTICAL);
+        controls->Add(new wxStaticText(this, wxID_ANY, _("Voice recording")), 0, wxALIGN_CENTRE_HORIZONTAL | wxBOTTOM, 2);
+        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        playButton_ = new wxButton(this, ID_PLAY, _("Play"));
+        buttons->Add(playButton_, 0, wxRIGHT, 2);
+        buttons->Add(new wxButton(this, ID_STOP, _("Stop")));
+        controls->Add(buttons);
+        bar->Add(controls, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+    }
+    player_->Load(wavCopy_);
+}
+
+void EventViewerDialog::OnPlay(wxCommandEvent&) {
+    if (!player_) return;
+    if (player_->GetState() == wxMEDIASTATE_PLAYING) {
+        player_->Pause();
+        playButton_->SetLabel(_("Play"));
+    } else if (player_->Play()) {
+        playButton_->SetLabel(_("Pause"));
+    }
+}
+
+void EventViewerDialog::OnStop(wxCommandEvent&) {
+    if (!player_) return;
+    player_->Stop();
+    playButton_->SetLabel(_("Play"));
+}
+
+void EventViewerDialog::EnableSave(bool on) {
+    if (saveButton_) saveButton_->Enable(on);
+    if (saveLabel_) saveLabel_->Enable(on);
+}
+
+void EventViewerDialog::ShowRows(int t) {
+    if (!hasControls()) return;
+    if (t < 0) t = 0;
+    const int r = t / 10 * 10;
+    firstShown_ = r;
+    for (int i = 0; i < 3; ++i) {
+        const int count = rows_->ReadRow(r + 10 * i, buffers_[i]);
+        traces_[i]->SetRow(r + 10 * i, buffers_[i].data(), count);
+        traces_[i]->Refresh();
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::vector<EventItem> events;
+        rows_->RowEvents(r + 10 * i, events);
+        markers_[i]->SetEvents(events);
+        markers_[i]->Refresh();
+    }
+}
+
+void EventViewerDialog::OnScroll(wxScrollEvent& event) { ShowRows(event.GetPosition() * 10); }
+
+void EventViewerDialog::SelectEvent(int item) {
+    const auto& events = incident_->events();
+    if (item < 0 || item >= static_cast<int>(events.size())) return;
+    // Rows by whole seconds; the event's row is shown second of three.
+    int row = static_cast<int>(std::trunc(std::trunc(events[item].time() / kEcgSampleRate) / 10));
+    row = row > 0 ? row - 1 : 0;
+    scroll_->SetThumbPosition(row);
+    ShowRows(row * 10);
+}
+
+void EventViewerDialog::OnEventSelected(wxListEvent& event) { SelectEvent(static_cast<int>(event.GetIndex())); }
+
+void EventViewerDialog::FillPatientStrip() {
+    if (!hasControls()) return;
+    for (int i = 0; i < 4; ++i) {
+        stripLabels_[i]->Hide();
+        stripFields_[i]->Hide();
+    }
+    const int n = index_ ? index_->FindRecord(incident_->name()) : -1;
+    if (n >= 0) {
+        const RecordEntry& entry = index_->GetRecords()[n];
+        eventDate_->SetLabel(entry.eventDateTime);
+        stripFields_[0]->SetValue(entry.patientId);
+        stripFields_[1]->SetValue(entry.surname);
+        stripFields_[2]->SetValue(entry.forename);
+        stripFields_[3]->SetValue(entry.dateOfBirth);
+        sourceId_ = entry.sourceId;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const bool shown = !stripFields_[i]->GetValue().empty();
+        stripLabels_[i]->Show(shown);
+        stripFields_[i]->Show(shown);
+    }
+    Layout();
+}
+
+void EventViewerDialog::OnSave(wxCommandEvent&) {
+    const wxString name = incident_->name();
+    if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath())) {
+        wxMessageBox(_("The record ") + name + _(" already exists. Save operation has been aborted"), _("Error"),
+                     wxOK | wxICON_ERROR, this);
+        return;
+    }
+    PatientDetailsDialog details(this, *index_, eventDateText_, _("Enter Patient Details"));
+    if (details.ShowModal() != wxID_OK) return;
+
+    if (incident_->saveToRepository() < 0) {
+        wxMessageBox(_("Event NOT saved"), _("Save Status"), wxOK | wxICON_WARNING, this);
+        return;
+    }
+    const RecordEntry entry = details.MakeEntry(name, sourceId_);
+    index_->AddRecord(entry);
+    SetTitle(entry.recordName);
+    FillPatientStrip();
+    index_->Save();
+    EnableSave(false);
+    wxMessageBox(_("Event successfully saved"), _("Save Status"), wxOK | wxICON_INFORMATION, this);
+}
+
+RecordEntry EventViewerDialog::PrintEntry() const {
+    RecordEntry entry;
+    entry.key = incident_->name();
+    entry.recordName = GetTitle();
+    if (hasControls()) {
+        entry.patientId = stripFields_[0]->GetValue();
+        entry.surname = stripFields_[1]->GetValue();
+        entry.forename = stripFields_[2]->GetValue();
+        entry.dateOfBirth = stripFields_[3]->GetValue();
+        entry.eventDateTime = eventDate_->GetLabel();
+    }
+    return entry;
+}
+
+wxString EventViewerDialog::PrintTitle() const {
+    return GetTitle() == _("*Untitled") ? _("Untitled Velyra Printout") : GetTitle();
+}
+
+void EventViewerDialog::OnPrint(wxCommandEvent&) {
+    if (!hasControls()) return;
+    wxPrintDialogData dialogData(printData_);
+    wxPrinter printer(&dialogData);
+    EcgPrintout printout(this, *incident_, PrintEntry(), PrintTitle());
+    if (printer.Print(this, &printout, true)) {
+        printData_ = printer.GetPrintDialogData().GetPrintData();
+        return;
+    }
+    if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
+        wxMessageBox(_("There was a problem printing.\nPerhaps your current printer is not set correctly?"),
+                     _("Printing"), wxOK);
+    else
+        wxMessageBox(_("You canceled printing"), _("Printing"), wxOK);
+}
+
+void EventViewerDialog::OnPrintPreview(wxCommandEvent&) {
+    if (!hasControls()) return;
+    const RecordEntry entry = PrintEntry();
+    const wxString title = PrintTitle();
+    wxPrintDialogData dialogData(printData_);
+    auto* preview = new wxPrintPreview(new EcgPrintout(this, *incident_, entry, title),
+                                       new EcgPrintout(this, *incident_, entry, title), &dialogData);
+    if (!preview->IsOk()) {
+        delete preview;
+        wxMessageBox(_("There was a problem previewing.\nPerhaps your current printer is not set correctly?"),
+                     _("Previewing"), wxOK);
+        return;
+    }
+    auto* frame = new wxPreviewFrame(preview, this, _("Velyra Print Preview"), wxPoint(100, 100), wxSize(600, 650));
+    frame->Centre(wxBOTH);
+    frame->Initialize();
+    frame->Show();
+}
+
+void EventViewerDialog::OnBack(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+} // namespace velyra

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "viewer/EcgRowSource.h"
+
+#include <wx/cmndata.h>
+#include <wx/dialog.h>
+
+#include <array>
+#include <memory>
+
+class wxBitmapButton;
+class wxButton;
+class wxSizer;
+class wxListCtrl;
+class wxListEvent;
+class wxMediaCtrl;
+class wxScrollBar;
+class wxScrollEvent;
+class wxStaticText;
+class wxTextCtrl;
+
+namespace velyra {
+
+class EcgScalePanel;
+class EcgTracePanel;
+class EventMarkerPanel;
+class Incident;
+class RecordsIndex;
+struct RecordEntry;
+
+// The modal window in which the user looks at one incident: its events, its
+// ECG as three 10-second rows, its voice, the patient details; saves, prints.
+class EventViewerDialog : public wxDialog {
+public:
+    enum {
+        ID_SCROLL = 6000, ID_EVENT_LIST = 6001, ID_SAVE = 6002, ID_PRINT = 6003, ID_PREVIEW = 6004, ID_BACK = 6005,
+        ID_PLAY = 6006, ID_STOP = 6007
+    };
+
+    // Takes the incident; its display cache and event list must be ready.
+    EventViewerDialog(std::unique_ptr<Incident> incident, RecordsIndex* index, wxWindow* parent,
+                      const wxString& eventDateText, const wxString& title);
+    ~EventViewerDialog() override;
+
+    void SetSourceId(const wxString& id) { sourceId_ = id; }
+    void EnableSave(bool on);
+
+    void ShowRows(int t);
+    void FillPatientStrip();
+    const Incident& incident() const { return *incident_; }
+    bool hasControls() const { return eventList_ != nullptr; }
+    int firstShownSecond() const { return firstShown_; }
+    wxMediaCtrl* voicePlayer() const { return player_; }
+    wxListCtrl* eventList() const { return eventList_; }
+    wxScrollBar* scrollBar() const { return scroll_; }
+    // The saved-state entry the printout gets.
+    RecordEntry PrintEntry() const;
+    wxString PrintTitle() const;
+
+    // Exposed so that tests drive them as the buttons do.
+    void OnSave(wxCommandEvent& event);
+    void SelectEvent(int item);
+
+private:
+    void BuildControls();
+    void OnPrint(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
+    void OnBack(wxCommandEvent& event);
+    void OnEventSelected(wxListEvent& event);
+    void OnScroll(wxScrollEvent& event);
+    void OnPlay(wxCommandEvent& event);
+    void OnStop(wxCommandEvent& event);
+    void AddVoicePlayer(wxSizer* bar, const wxString& voice);
+
+    std::unique_ptr<Incident> incident_;
+    RecordsIndex* index_;
+    wxString eventDateText_;
+    wxString sourceId_;
+    wxPrintData printData_;
+    std::unique_ptr<EcgRowSource> rows_;
+    std::array<EcgRowSource::RowBuffer, 3> buffers_;
+    int rowCount_ = 1;
+    int firstShown_ = 0;
+    wxString wavCopy_; // what the media player plays
+
+    wxListCtrl* eventList_ = nullptr;
+    wxScrollBar* scroll_ = nullptr;
+    wxBitmapButton* saveButton_ = nullptr;
+    wxStaticText* saveLabel_ = nullptr;
+    wxStaticText* eventDate_ = nullptr;
+    std::array<wxStaticText*, 4> stripLabels_{};
+    std::array<wxTextCtrl*, 4> stripFields_{}; // ID, surname, forename, D.O.B.
+    std::array<EcgTracePanel*, 3> traces_{};
+    std::array<EventMarkerPanel*, 3> markers_{};
+    wxMediaCtrl* player_ = nullptr;
+    wxButton* playButton_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace velyra

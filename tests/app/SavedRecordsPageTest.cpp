@@ -1,0 +1,125 @@
+#include "app/MainFrameIds.h"
+#include "events/EventCatalogue.h"
+#include "events/Incident.h"
+#include "storage/RecordsIndex.h"
+#include "support/MainFrameFixture.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+
+#include "security/PasswordPromptDialog.h"
+
+namespace velyra {
+namespace {
+
+using test::ModalExpectations;
+using Expected = ModalExpectations::Expected;
+
+class SavedRecordsPage : public test::MainFrameFixture {
+protected:
+    // A record saved as the viewer saves one: repository files, then the index.
+    void saveRecord(const wxString& key, const wxString& surname, const wxString& forename) {
+        Incident incident(frame_->catalogue(), key);
+        incident.ecg().assign(3000, 128);
+        incident.rawEvents().push_back({7, 0, 100});
+        ASSERT_GE(incident.saveToRepository(), 0);
+        RecordEntry entry;
+        entry.key = key;
+        entry.recordName = frame_->records().GetNextRecordName("Subject");
+        entry.surname = surname;
+        entry.forename = forename;
+        entry.patientId = "ID-" + key.Right(2);
+        ASSERT_EQ(0, frame_->records().AddRecord(entry));
+        frame_->FillSavedRecordsList();
+    }
+    wxListCtrl& list() { return *frame_->savedList(); }
+    void select(std::initializer_list<int> rows) {
+        for (long i = 0; i < list().GetItemCount(); ++i) list().SetItemState(i, 0, wxLIST_STATE_SELECTED);
+        for (int r : rows) list().SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    static Expected passwordPrompt(const wxString& password) {
+        return Expected{"Password Protection", "", wxID_OK, [password](wxDialog* d) {
+                            auto* prompt = static_cast<PasswordPromptDialog*>(d);
+                            prompt->passwordField()->SetValue(password);
+                            ASSERT_TRUE(prompt->AcceptEntered());
+                        }};
+    }
+};
+
+TEST_F(SavedRecordsPage, ListsRecordsInSavingOrder) {
+    saveRecord("AED11", "Doe", "");
+    saveRecord("AED22", "Roe", "Ann");
+    frame_->ShowPage(PageState::SavedRecords);
+    ASSERT_EQ(2, list().GetItemCount());
+    EXPECT_EQ("Subject0001", list().GetItemText(0, 0));
+    EXPECT_EQ(" Doe", list().GetItemText(0, 3)); // empty forename: a blank, then the surname
+    EXPECT_EQ("Ann Roe", list().GetItemText(1, 3));
+    EXPECT_EQ("ID-22", list().GetItemText(1, 1));
+
+    ModalExpectations::instance().expect({"Selection Error", "Please select a single event to view", wxID_OK, {}});
+    select({0, 1});
+    frame_->ViewSelectedRecord();
+
+    // Viewing opens the record read-only with its name as title.
+    ModalExpectations::instance().expect(Expected{"Subject0002", "", wxID_CANCEL, {}});
+    frame_->ViewRecord(1);
+}
+
+TEST_F(SavedRecordsPage, DeletesSelectedRecordsAndTheirFiles) {
+    for (const char* key : {"AED11", "AED22", "AED33", "AED44"}) saveRecord(key, "Doe", "Jo");
+    wxRemoveFile("Repository/AED33.header"); // removed by hand
+
+    select({0, 2, 3});
+    ModalExpectations::instance().expect(passwordPrompt("kumquats"));
+    ModalExpectations::instance().expect({"Information", "Deletion successful", wxID_OK, {}});
+    frame_->DeleteSelectedRecords();
+
+    ASSERT_EQ(1, list().GetItemCount());
+    EXPECT_EQ("Subject0002", list().GetItemText(0, 0));
+    for (const char* key : {"AED11", "AED44"})
+        for (const char* ext : {".header", ".dat", ".evt"})
+            EXPECT_FALSE(dir_->exists(std::string("Repository/") + key + ext)) << key << ext;
+    EXPECT_TRUE(dir_->exists("Repository/AED22.dat"));
+    EXPECT_TRUE(dir_->exists("Repository/AED33.dat")); // no header found: its files stay
+    EXPECT_NE(std::string::npos, dir_->read("logFile.txt").find("Couldn't find expected header file: AED33"));
+    EXPECT_EQ(-1, frame_->records().FindRecord("AED33"));
+}
+
+TEST_F(SavedRecordsPage, ExportThenImportRenumbers) {
+    saveRecord("AED11", "Doe", "Jo");
+    saveRecord("AED22", "Roe", "Ann");
+    const wxString archive = wxString(dir_->path()) + "/two.vlr";
+    auto chooseFile = [archive](wxDialog* d) { static_cast<wxFileDialog*>(d)->SetPath(archive); };
+
+    select({1});
+    ModalExpectations::instance().expect(Expected{"", "", wxID_OK, chooseFile});
+    frame_->ExportSelectedRecords();
+    ModalExpectations::instance().verify();
+    ASSERT_TRUE(wxFileExists(archive));
+
+    // The record leaves this repository, then comes back from the archive.
+    frame_->records().RemoveRecord("AED22");
+    for (const char* ext : {".header", ".dat", ".evt"}) wxRemoveFile(wxString("Repository/AED22") + ext);
+    frame_->FillSavedRecordsList();
+    ModalExpectations::instance().expect(Expected{"", "", wxID_OK, chooseFile});
+    ModalExpectations::instance().expect(Expected{"Success", "", wxID_OK, {}});
+    frame_->ImportArchive();
+    ASSERT_EQ(2, list().GetItemCount());
+    EXPECT_EQ("Ann Roe", list().GetItemText(1, 3));
+    EXPECT_TRUE(dir_->exists("Repository/AED22.dat"));
+}
+
+TEST_F(SavedRecordsPage, ColumnClickOnlyLogs) {
+    saveRecord("AED11", "Doe", "Jo");
+    wxListEvent click(wxEVT_LIST_COL_CLICK, ID_SAVED_LIST);
+    click.m_col = 0;
+    list().GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ("Subject0001", list().GetItemText(0, 0));
+    EXPECT_NE(std::string::npos, dir_->read("logFile.txt").find("Column is: 0"));
+}
+
+} // namespace
+} // namespace velyra

@@ -1,0 +1,453 @@
+#include "storage/RecordArchiver.h"
+
+#include "storage/RecordsIndex.h"
+#include "storage/StorageTestSupport.h"
+#include "support/TempWorkDir.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/datetime.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <sys/resource.h>
+
+namespace velyra {
+namespace {
+
+namespace fs = std::filesystem;
+using Icon = ArchiveUserInterface::Icon;
+using test::ArchiveEntries;
+using test::InDir;
+using test::RecordingArchiveUi;
+
+RecordEntry entry(const std::string& key, const std::string& recordName, const std::string& surname = "") {
+    RecordEntry e;
+    e.key = key;
+    e.recordName = recordName;
+    e.surname = surname;
+    e.forename = "Jo";
+    e.dateOfBirth = "1970";
+    e.patientId = "P-" + key;
+    e.eventDateTime = "01/03/2026 14:30:05";
+    e.sourceId = "card " + key;
+    return e;
+}
+
+std::string line(const std::string& key, const std::string& recordName) {
+    return formatRecordLine(entry(key, recordName));
+}
+
+std::string describe(const RecordsIndex& index) {
+    std::ostringstream out;
+    for (const RecordTypeEntry& type : index.GetTypes()) out << type.typeName << '=' << type.count << ' ';
+    out << '|';
+    for (const RecordEntry& e : index.GetRecords()) out << ' ' << e.key << ':' << e.recordName;
+    return out.str();
+}
+
+// Repository files as Part of a saved record would hold them; only their bytes matter here.
+std::map<std::string, std::string> recordFiles(const std::string& key, bool voice) {
+    std::map<std::string, std::string> files = {
+        {key + ".header", key + " 2 170.66 4 14:30:05 01/03/2026\r\n"},
+        {key + ".dat", std::string("\x7F\x80\x01\xFF\x00\x02\xFE\x10", 8) + key},
+        {key + ".evt", std::string("\x00\x2A\x00\x00\x00\x01\x00\x00\x00\x05", 10) + key},
+    };
+    if (voice) files[key + ".au"] = std::string(".snd\0\0\0\x1C\0\0\0\x03", 12) + key;
+    return files;
+}
+
+void writeFiles(const std::string& folder, const std::map<std::string, std::string>& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, content] : files) test::writeFile(folder + "/" + name, content);
+}
+
+std::vector<std::string> progressFor(const std::string& message, int range) {
+    std::vector<std::string> steps = {"open|Progress...|" + message + "|" + std::to_string(range)};
+    for (int i = 1; i <= range; ++i) steps.push_back("update " + std::to_string(i));
+    steps.push_back("close");
+    return steps;
+}
+
+class RecordArchiverTest : public ::testing::Test {
+protected:
+    // Installation A: Subject0001 to 0003 (0003 with voice) and Ward0001; exports 0003, Ward0001, 0001.
+    std::string exportFromA() {
+        InDir a(root.path() + "/a");
+        RecordsIndex index;
+        index.AddRecordType("Ward");
+        for (const RecordEntry& e : {entry("s1", "Subject0001", "O\"Brien"), entry("s2", "Subject0002"),
+                                     entry("s3", "Subject0003"), entry("w1", "Ward0001")}) {
+            EXPECT_EQ(0, index.AddRecord(e));
+            writeFiles("Repository", recordFiles(e.key.ToStdString(), e.key == "s3"));
+        }
+        RecordingArchiveUi ui;
+        ui.saveAnswer = archive;
+        EXPECT_EQ(RecordArchiver::kDone, RecordArchiver(&index).ExportRecords(ui, {"s3", "w1", "s1"}));
+        EXPECT_EQ(
+            std::vector<std::string>{"save|Specify destination file|VelyraExportFile.vlr|VLR files (*.vlr)|*.vlr"},
+            ui.dialogs);
+        EXPECT_TRUE(ui.boxes.empty());
+        return root.path() + "/a";
+    }
+
+    int importIntoB(RecordingArchiveUi& ui, RecordsIndex& index) {
+        ui.openAnswer = archive;
+        return RecordArchiver(&index).ImportRecords(ui);
+    }
+
+    test::TempWorkDir root;
+    const std::string archive = root.path() + "/export.vlr";
+};
+
+TEST_F(RecordArchiverTest, ExportWritesTheRecordsInOrderThenTheirIndexLines) {
+    const wxDateTime before = wxDateTime::Now().Subtract(wxTimeSpan::Seconds(2));
+    const std::string a = exportFromA();
+    const ArchiveEntries entries = test::readArchive(archive);
+
+    const std::vector<std::string> expectedNames = {"s3.header", "s3.dat", "s3.evt", "s3.au", "w1.header", "w1.dat",
+                                                    "w1.evt", "s1.header", "s1.dat", "s1.evt", "details.db"};
+    ASSERT_EQ(expectedNames, test::entryNames(entries));
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i)
+        EXPECT_EQ(test::readFile(a + "/Repository/" + entries[i].first), entries[i].second) << entries[i].first;
+    const std::string details = formatRecordLine(entry("s3", "Subject0003")) +
+                                formatRecordLine(entry("w1", "Ward0001")) +
+                                formatRecordLine(entry("s1", "Subject0001", "O\"Brien"));
+    EXPECT_EQ(details, entries.back().second);
+    EXPECT_EQ(details, test::readFile(a + "/details.db")); // the working file stays
+
+    wxFileInputStream in(archive);
+    wxZipInputStream zip(in);
+    for (std::unique_ptr<wxZipEntry> e(zip.GetNextEntry()); e; e.reset(zip.GetNextEntry()))
+        EXPECT_TRUE(e->GetDateTime().IsBetween(before, wxDateTime::Now().Add(wxTimeSpan::Seconds(2))));
+}
+
+TEST_F(RecordArchiverTest, ImportRenumbersRecordsInTheLocalIndex) {
+    const std::string a = exportFromA();
+    InDir b(root.path() + "/b");
+    test::writeFile("cache.index", "Subject\t9\n");
+    RecordsIndex index;
+    RecordingArchiveUi ui;
+    ASSERT_EQ(RecordArchiver::kDone, importIntoB(ui, index));
+
+    EXPECT_EQ("Subject=11 Ward=1 | s3:Subject0010 w1:Ward0001 s1:Subject0011", describe(index));
+    RecordEntry s1 = entry("s1", "Subject0011", "O\"Brien");
+    EXPECT_EQ(s1, index.GetRecords()[2]); // every other field as exported
+    const std::vector<RecordingArchiveUi::Box> boxes = {
+        {"The following records have been added:\n\nSubject0003->Subject0010\nWard0001->Ward0001\n"
+         "Subject0001->Subject0011\n",
+         "Success", Icon::Information}};
+    EXPECT_EQ(boxes, ui.boxes);
+    EXPECT_EQ(std::vector<std::string>{"open|Specify record archive file|VLR files (*.vlr;*.zmt)|*.vlr;*.zmt"},
+              ui.dialogs);
+
+    std::vector<std::string> progress = progressFor("Extracting records from archive", 11);
+    const std::vector<std::string> parsing = progressFor("Parsing individual records", 3);
+    progress.insert(progress.end(), parsing.begin(), parsing.end());
+    EXPECT_EQ(progress, ui.progressSteps);
+
+    const std::vector<std::string> files = test::filesBelow("Repository");
+    EXPECT_EQ(10u, files.size());
+    for (const std::string& file : files)
+        EXPECT_EQ(test::readFile(a + "/Repository/" + file), test::readFile("Repository/" + file)) << file;
+    EXPECT_FALSE(fs::exists("details.db"));
+}
+
+TEST_F(RecordArchiverTest, ImportingTheSameArchiveTwiceSkipsEveryRecord) {
+    exportFromA();
+    InDir b(root.path() + "/b");
+    RecordsIndex index;
+    RecordingArchiveUi first;
+    ASSERT_EQ(RecordArchiver::kDone, importIntoB(first, index));
+    const std::string afterFirst = describe(index);
+    const std::vector<std::string> files = test::filesBelow(".");
+
+    RecordingArchiveUi second;
+    ASSERT_EQ(RecordArchiver::kDone, importIntoB(second, index));
+    const std::string skip = " already exists in directory.\nThis entire record will be skipped.";
+    const std::vector<RecordingArchiveUi::Box> boxes = {
+        {"Record s3" + skip, "Import Warning", Icon::Warning},
+        {"Record w1" + skip, "Import Warning", Icon::Warning},
+        {"Record s1" + skip, "Import Warning", Icon::Warning},
+        {"All records have been skipped", "Import Warning", Icon::Information}};
+    EXPECT_EQ(boxes, second.boxes);
+    EXPECT_EQ(afterFirst, describe(index));
+    EXPECT_EQ(files, test::filesBelow("."));
+    EXPECT_TRUE(second.progressSteps.back() == "close");
+}
+
+TEST_F(RecordArchiverTest, ImportUpgradesOldEventAndVoiceFiles) {
+    // Two device sectors: a 10-byte header, 500 bytes of records, 2 spare bytes.
+    std::string oldEvents, records;
+    for (int s = 0; s < 2; ++s) {
+        std::string sector = std::string("\x11\x11", 2) + std::string(8, 'h');
+        for (int i = 0; i < 500; ++i) sector += static_cast<char>((s * 7 + i) % 251);
+        records += sector.substr(10);
+        oldEvents += sector + "\xEE\xEE";
+    }
+    ASSERT_EQ(1024u, oldEvents.size());
+    const std::string cutEvents = oldEvents.substr(0, 1000);
+    test::writeArchive(archive, {{"old1.header", "h"}, {"old1.dat", "d"}, {"old1.evt", oldEvents},
+                                 {"old1.spk", std::string("\x80\x00\xFF", 3)},
+                                 {"bad1.header", "h"}, {"bad1.dat", "d"}, {"bad1.evt", cutEvents},
+                                 {"details.db", line("old1", "Subject0004") + line("bad1", "Subject0005")}},
+                       true);
+    InDir b(root.path() + "/b");
+    // An older entry of the same key whose files are gone: the import must take back its own entry only.
+    test::writeFile("cache.index", "Subject\t1\n");
+    test::writeFile("cache.db", line("bad1", "Subject0001"));
+    RecordsIndex index;
+    RecordingArchiveUi ui;
+    test::LogCapture log;
+    ASSERT_EQ(RecordArchiver::kDone, importIntoB(ui, index));
+
+    EXPECT_EQ((std::vector<std::string>{"old1.au", "old1.dat", "old1.evt", "old1.header"}),
+              test::filesBelow("Repository"));
+    EXPECT_EQ(records, test::readFile("Repository/old1.evt"));
+    EXPECT_EQ(std::string(".snd\0\0\0\x1C\0\0\0\x03\0\0\0\x02\0\0\x10\0\0\0\0\x01\0\0\0\0\0\x80\x7F", 31),
+              test::readFile("Repository/old1.au"));
+    EXPECT_EQ("Subject=3 | bad1:Subject0001 old1:Subject0002", describe(index)); // the number given to bad1 stays used
+    ASSERT_EQ(1u, ui.boxes.size());
+    EXPECT_EQ("The following records have been added:\n\nSubject0004->Subject0002\n", ui.boxes[0].text);
+    const std::vector<std::string> expectedLog = {
+        "M Upgrading old evt file", "M Converting old spk to au", "M Upgrading old evt file",
+        "E bad1 can't be imported from old format.  It appears to be invalid."};
+    EXPECT_EQ(expectedLog, log.lines());
+}
+
+TEST_F(RecordArchiverTest, AnInvalidArchiveChangesNothing) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"not a zip archive", "these are not the records you are looking for"},
+        {"a zip archive without entries", std::string("PK\x05\x06", 4) + std::string(18, '\0')},
+        {"an empty file", ""},
+    };
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
+        test::TempWorkDir dir;
+        dir.write("old.zmt", content);
+        test::LogCapture log;
+        RecordsIndex index;
+        RecordingArchiveUi ui;
+        ui.openAnswer = "old.zmt";
+        EXPECT_EQ(RecordArchiver::kInvalidArchive, RecordArchiver(&index).ImportRecords(ui));
+        const std::vector<RecordingArchiveUi::Box> boxes = {
+            {"Record old.zmt can't be imported.\nIt appears to be invalid.", "Import Error", Icon::Warning}};
+        EXPECT_EQ(boxes, ui.boxes);
+        EXPECT_EQ((std::vector<std::string>{"M CREATE", "E old.zmt can't be imported .  It appears to be invalid."}),
+                  log.lines());
+        EXPECT_TRUE(ui.progressSteps.empty());
+        EXPECT_EQ((std::vector<std::string>{"cache.db", "cache.index", "old.zmt"}), test::filesBelow("."));
+    }
+}
+
+// What an import leaves in a working directory "b" next to the archive.
+TEST_F(RecordArchiverTest, ImportKeepsWholeRecordsOnlyAndNeverWritesOutsideItsFolders) {
+    struct Case {
+        std::string name;
+        std::map<std::string, std::string> before; // below b
+        ArchiveEntries archive;
+        std::string damaged;                  // entry whose stored data is altered, or "end" for an
+                                              // end record that claims one entry more than there are
+        std::vector<std::string> files;       // below b, apart from the index files
+        std::vector<std::string> boxes;       // "caption: text"
+        std::string index;
+        std::vector<std::string> log;         // every line but the index's "CREATE"
+    };
+    // Its records start like an old file too: a second upgrade would find it invalid.
+    const std::string oldSector = std::string("\x11\x11", 2) + std::string(8, 'h') + std::string("\x11\x11", 2) +
+                                  std::string(498, 'r') + std::string(2, 's');
+    std::vector<Case> cases = {
+        {"a record already in the repository leaves no part of the archive's copy", {{"Repository/x.dat", "mine"}},
+         {{"x.header", "h"}, {"x.dat", "d"}, {"x.evt", "e"}, {"y.header", "h"},
+          {"details.db", line("x", "Subject0001") + line("y", "Subject0002")}},
+         "", {"Repository/x.dat", "Repository/y.header"},
+         {"Import Warning: Record x already exists in directory.\nThis entire record will be skipped.",
+          "Success: The following records have been added:\n\nSubject0002->Subject0001\n"},
+         "Subject=1 | y:Subject0001", {}},
+        {"index lines without files and files without index lines", {},
+         {{"y.header", "h"}, {"z.header", "h"},
+          {"details.db", line("ghost", "Subject0001") + line("y", "Subject0002")}},
+         "", {"Repository/y.header"},
+         {"Success: The following records have been added:\n\nSubject0002->Subject0001\n"},
+         "Subject=1 | y:Subject0001",
+         {"M Mismatch betweeen details.db and actual files included in .zmt file",
+          "W Record z has no entry in details.db; its files were removed"}},
+        {"a damaged entry skips its record", {},
+         {{"x.header", "h"}, {"x.dat", "DAMAGED ENTRY"}, {"x.evt", "e"}, {"y.header", "h"},
+          {"details.db", line("x", "Subject0001") + line("y", "Subject0002")}},
+         "x.dat", {"Repository/y.header"},
+         {"Import Error: Record x could not be extracted from the archive.\nThis entire record will be skipped.",
+          "Success: The following records have been added:\n\nSubject0002->Subject0001\n"},
+         "Subject=1 | y:Subject0001", {"E Couldn't extract x.dat from archive.vlr"}},
+        {"a record whose entries are apart is upgraded once", {},
+         {{"x.header", "h"}, {"y.header", "h"}, {"x.evt", oldSector},
+          {"details.db", line("x", "Subject0001") + line("y", "Subject0002")}},
+         "", {"Repository/x.evt", "Repository/x.header", "Repository/y.header"},
+         {"Success: The following records have been added:\n\nSubject0001->Subject0001\nSubject0002->Subject0002\n"},
+         "Subject=2 | x:Subject0001 y:Subject0002", {"M Upgrading old evt file"}},
+        {"an archive that ends before its last entry", {},
+         {{"y.header", "h"}}, "end", {},
+         {"Import Error: Record archive.vlr can't be imported.\nIt appears to be invalid."}, "Subject=0 |",
+         {"E archive.vlr ended before all its entries were read",
+          "W Record y has no entry in details.db; its files were removed",
+          "E archive.vlr can't be imported .  It appears to be invalid."}},
+        {"an entry list left by an earlier command is never read", {{"details.db", line("y", "Ward0001")}},
+         {{"y.header", "h"}}, "", {},
+         {"Import Warning: All records have been skipped"}, "Subject=0 |",
+         {"W Record y has no entry in details.db; its files were removed"}},
+    };
+    for (const char* unsafe :
+         {"../x.dat", "sub/x.dat", "..\\x.dat", "C:x.dat", "C:\\x.dat", "../../b/Repository/x.dat"}) {
+        cases.push_back({std::string("the unsafe entry name ") + unsafe, {},
+                         {{"x.header", "h"}, {unsafe, "d"}, {"x.evt", "e"}, {"y.header", "h"}, {"y.dat", "d"},
+                          {"details.db", line("x", "Subject0001") + line("y", "Subject0002")}},
+                         "", {"Repository/y.dat", "Repository/y.header"},
+                         {"Success: The following records have been added:\n\nSubject0002->Subject0001\n"},
+                         "Subject=1 | y:Subject0001",
+                         {std::string("E Refused archive entry \"") + unsafe +
+                          "\": only a bare file name may be extracted. Record x is skipped."}});
+    }
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.name);
+        const std::string folder = root.path() + "/case" + std::to_string(n);
+        fs::create_directories(folder + "/b");
+        for (const auto& [path, content] : c.before) {
+            fs::create_directories(fs::path(folder + "/b/" + path).parent_path());
+            test::writeFile(folder + "/b/" + path, content);
+        }
+        test::writeArchive(folder + "/archive.vlr", c.archive);
+        if (!c.damaged.empty()) {
+            std::string bytes = test::readFile(folder + "/archive.vlr");
+            for (const auto& [name, content] : c.archive)
+                if (name == c.damaged) bytes[bytes.find(content)] ^= 0x20;
+            if (c.damaged == "end") {
+                const std::size_t end = bytes.size() - 22; // entry counts at 8 and 10, little-endian
+                ++bytes[end + 8];
+                ++bytes[end + 10];
+            }
+            test::writeFile(folder + "/archive.vlr", bytes);
+        }
+        InDir b(folder + "/b");
+        test::LogCapture log;
+        RecordsIndex index;
+        RecordingArchiveUi ui;
+        ui.openAnswer = "../archive.vlr";
+        EXPECT_EQ(RecordArchiver::kDone, RecordArchiver(&index).ImportRecords(ui));
+
+        std::vector<std::string> files;
+        for (const std::string& f : test::filesBelow(folder)) {
+            if (f == "archive.vlr" || f == "b/cache.index" || f == "b/cache.db") continue;
+            files.push_back(f.substr(0, 2) == "b/" ? f.substr(2) : f);
+        }
+        EXPECT_EQ(c.files, files);
+        std::vector<std::string> boxes;
+        for (const auto& box : ui.boxes) boxes.push_back(box.caption + ": " + box.text);
+        EXPECT_EQ(c.boxes, boxes);
+        EXPECT_EQ(c.index, describe(index));
+        std::vector<std::string> lines = log.lines();
+        lines.erase(std::remove(lines.begin(), lines.end(), "M CREATE"), lines.end());
+        EXPECT_EQ(c.log, lines);
+        if (c.name.find("already") != std::string::npos) {
+            EXPECT_EQ("mine", test::readFile("Repository/x.dat"));
+        }
+    }
+}
+
+TEST_F(RecordArchiverTest, ImportStopsWhenTheRepositoryCannotBeCreated) {
+    test::writeArchive(archive, {{"y.header", "h"}, {"details.db", line("y", "Subject0001")}});
+    InDir b(root.path() + "/b");
+    test::writeFile("Repository", "a file in the way");
+    test::LogCapture log;
+    RecordsIndex index;
+    RecordingArchiveUi ui;
+    EXPECT_EQ(RecordArchiver::kNoRepository, importIntoB(ui, index));
+    EXPECT_TRUE(log.has("E Failed to create Repository Directory"));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ((std::vector<std::string>{"open|Progress...|Extracting records from archive|2", "update 1", "close"}),
+              ui.progressSteps);
+    EXPECT_EQ("Subject=0 |", describe(index));
+    EXPECT_EQ((std::vector<std::string>{"Repository", "cache.db", "cache.index"}), test::filesBelow("."));
+}
+
+TEST_F(RecordArchiverTest, ExportTakesEachRecordOnceAndLogsAMissingHeader) {
+    InDir a(root.path() + "/a");
+    RecordsIndex index;
+    ASSERT_EQ(0, index.AddRecord(entry("k", "Subject0001")));
+    ASSERT_EQ(0, index.AddRecord(entry("nohdr", "Subject0002")));
+    writeFiles("Repository", recordFiles("k", false));
+    writeFiles("Repository", {{"nohdr.dat", "d"}, {"nohdr.evt", "e"}});
+    test::LogCapture log;
+    RecordingArchiveUi ui;
+    ui.saveAnswer = archive;
+    ASSERT_EQ(RecordArchiver::kDone, RecordArchiver(&index).ExportRecords(ui, {"k", "nohdr", "k"}));
+
+    const ArchiveEntries entries = test::readArchive(archive);
+    EXPECT_EQ((std::vector<std::string>{"k.header", "k.dat", "k.evt", "nohdr.dat", "nohdr.evt", "details.db"}),
+              test::entryNames(entries));
+    EXPECT_EQ(line("k", "Subject0001") + line("nohdr", "Subject0002"), entries.back().second);
+    EXPECT_EQ(std::vector<std::string>{"W Couldn't find expected header file: nohdr"}, log.lines());
+}
+
+TEST_F(RecordArchiverTest, AFailedExportLeavesNoArchiveAndKeepsAnEarlierOne) {
+    InDir a(root.path() + "/a");
+    RecordsIndex index;
+    ASSERT_EQ(0, index.AddRecord(entry("k", "Subject0001")));
+    std::string noise;
+    uint32_t state = 12345;
+    for (int i = 0; i < 100000; ++i) noise += static_cast<char>((state = state * 1103515245 + 12345) >> 24);
+    writeFiles("Repository", {{"k.header", "h"}, {"k.dat", noise}});
+    test::writeFile(archive, "the previous archive");
+
+    struct rlimit previous;
+    getrlimit(RLIMIT_FSIZE, &previous);
+    struct rlimit small = previous;
+    small.rlim_cur = 20000; // a full disk after 20 kB
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    test::LogCapture log;
+    RecordingArchiveUi full;
+    full.saveAnswer = archive;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int result = RecordArchiver(&index).ExportRecords(full, {"k"});
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(RecordArchiver::kArchiveNotWritten, result);
+    EXPECT_EQ("the previous archive", test::readFile(archive));
+    EXPECT_FALSE(fs::exists(archive + ".tmp"));
+    const std::vector<RecordingArchiveUi::Box> boxes = {
+        {"Records could not be exported to " + archive + ".\nNo archive was written.", "Export Error", Icon::Error}};
+    EXPECT_EQ(boxes, full.boxes);
+    EXPECT_TRUE(log.has("E Couldn't write archive " + archive + " (Repository/k.dat)"));
+
+    RecordingArchiveUi nowhere;
+    nowhere.saveAnswer = "no/such/folder/out.vlr";
+    EXPECT_EQ(RecordArchiver::kArchiveNotWritten, RecordArchiver(&index).ExportRecords(nowhere, {"k"}));
+    ASSERT_EQ(1u, nowhere.boxes.size());
+    EXPECT_EQ("Export Error", nowhere.boxes[0].caption);
+    EXPECT_FALSE(fs::exists("no"));
+}
+
+TEST_F(RecordArchiverTest, CancelledDialogsChangeNothing) {
+    InDir a(root.path() + "/a");
+    RecordsIndex index;
+    RecordingArchiveUi ui;
+    EXPECT_EQ(RecordArchiver::kCancelled, RecordArchiver(&index).ExportRecords(ui, {"k"}));
+    ui.openAnswer = "absent.vlr";
+    EXPECT_EQ(RecordArchiver::kCancelled, RecordArchiver(&index).ImportRecords(ui));
+    ui.openAnswer = "";
+    EXPECT_EQ(RecordArchiver::kCancelled, RecordArchiver(&index).ImportRecords(ui));
+    EXPECT_EQ(3u, ui.dialogs.size());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ((std::vector<std::string>{"cache.db", "cache.index"}), test::filesBelow("."));
+}
+
+} // namespace
+} // namespace velyra

@@ -1,0 +1,130 @@
+#include "viewer/EventViewerDialog.h"
+
+#include "events/Incident.h"
+#include "events/TestCatalogue.h"
+#include "storage/AuFile.h"
+#include "storage/RecordsIndex.h"
+#include "support/ModalExpectations.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/mediactrl.h>
+#include <wx/scrolbar.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+namespace velyra {
+namespace {
+
+using namespace test;
+
+class ViewerFixture : public ::testing::Test {
+protected:
+    TempWorkDir dir_;
+    std::unique_ptr<EventCatalogue> catalogue_ = loadTestCatalogue(dir_);
+    RecordsIndex index_;
+
+    std::unique_ptr<Incident> incident(const char* name, int samples, const RawEventList& events) {
+        auto incident = std::make_unique<Incident>(*catalogue_, name);
+        incident->ecg().assign(static_cast<std::size_t>(samples), 128);
+        incident->rawEvents() = events;
+        incident->buildEventList();
+        incident->formatEcgForDisplay();
+        return incident;
+    }
+};
+
+TEST_F(ViewerFixture, WithoutADisplayCacheTheViewerStaysEmpty) {
+    auto empty = std::make_unique<Incident>(*catalogue_, "AED1");
+    wxLogBuffer* log = new wxLogBuffer;
+    wxLog* previous = wxLog::SetActiveTarget(log);
+    {
+        EventViewerDialog viewer(std::move(empty), &index_, nullptr, "", "*Untitled");
+        EXPECT_FALSE(viewer.hasControls());
+    }
+    const wxString logged = log->GetBuffer();
+    delete wxLog::SetActiveTarget(previous);
+    EXPECT_TRUE(logged.Contains("Couldn't locate cache file: AED1_ecg.sig")) << logged;
+    EXPECT_TRUE(logged.Contains("Check you called filterecg()!")) << logged;
+}
+
+TEST_F(ViewerFixture, ShortRecordingCannotScroll) {
+    EventViewerDialog viewer(incident("AED1", 1088, {}), &index_, nullptr, "", "*Untitled");
+    ASSERT_TRUE(viewer.hasControls());
+    EXPECT_EQ(2, viewer.scrollBar()->GetRange());
+    EXPECT_EQ(3, viewer.scrollBar()->GetThumbSize());
+    EXPECT_EQ(nullptr, viewer.voicePlayer());
+    EXPECT_EQ("Untitled Velyra Printout", viewer.PrintTitle());
+}
+
+TEST_F(ViewerFixture, SelectingAnEventShowsItsRowSecond) {
+    EventViewerDialog viewer(incident("AED1", 60000, {{kPadsOn, 0, 1000}, {kPadsOn, 0, 1706}, {kPadsOn, 0, 4000}}),
+                             &index_, nullptr, "", "*Untitled");
+    ASSERT_EQ(3, viewer.eventList()->GetItemCount());
+    EXPECT_EQ("(00 : 00 : 23.438)  Pads on", viewer.eventList()->GetItemText(2));
+    const struct { int item; int first; } cases[] = {{2, 10}, {0, 0}, {1, 0}};
+    for (const auto& c : cases) {
+        viewer.SelectEvent(c.item);
+        EXPECT_EQ(c.first, viewer.firstShownSecond()) << c.item;
+        EXPECT_EQ(c.first / 10, viewer.scrollBar()->GetThumbPosition());
+    }
+}
+
+TEST_F(ViewerFixture, PatientStripShowsOnlyTheDetailsGiven) {
+    RecordEntry entry;
+    entry.key = "AED1";
+    entry.recordName = index_.GetNextRecordName("Subject");
+    entry.patientId = "P-17";
+    entry.forename = "Ann";
+    entry.eventDateTime = "31/07/2012 14:30:05";
+    ASSERT_EQ(0, index_.AddRecord(entry));
+
+    EventViewerDialog viewer(incident("AED1", 2000, {}), &index_, nullptr, "", "Subject0001");
+    std::vector<wxString> shown;
+    for (wxWindow* child : viewer.GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown()) shown.push_back(text->GetLabel());
+    const auto has = [&](const wxString& s) { return std::find(shown.begin(), shown.end(), s) != shown.end(); };
+    EXPECT_TRUE(has("ID: "));
+    EXPECT_TRUE(has("Forename: "));
+    EXPECT_FALSE(has("Surname: "));
+    EXPECT_FALSE(has("D.O.B.: "));
+    EXPECT_TRUE(has("31/07/2012 14:30:05"));
+    EXPECT_EQ("P-17", viewer.PrintEntry().patientId);
+}
+
+TEST_F(ViewerFixture, SavingOverAnExistingRecordIsRefused) {
+    dir_.write("Repository/AED1.header", "x");
+    EventViewerDialog viewer(incident("AED1", 2000, {}), &index_, nullptr, "", "*Untitled");
+    ModalExpectations::instance().expect(
+        {"Error", "The record AED1 already exists. Save operation has been aborted", wxID_OK, {}});
+    wxCommandEvent click(wxEVT_BUTTON, EventViewerDialog::ID_SAVE);
+    viewer.OnSave(click);
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(-1, index_.FindRecord("AED1"));
+}
+
+TEST_F(ViewerFixture, VoiceIsPlayableFromTheRecording) {
+    auto withVoice = incident("AED1", 2000, {});
+    withVoice->voice().assign(4096 * 3, 128);
+    for (std::size_t i = 0; i < withVoice->voice().size(); ++i) withVoice->voice()[i] = static_cast<uint8_t>(128 + 60 * ((i / 8) % 2));
+    ASSERT_EQ(2, withVoice->writeTemporaryVoiceFile());
+    const wxString voiceFile = withVoice->voiceFilePath();
+
+    EventViewerDialog viewer(std::move(withVoice), &index_, nullptr, "", "*Untitled");
+    wxMediaCtrl* player = viewer.voicePlayer();
+    ASSERT_NE(nullptr, player);
+    // Loading finishes asynchronously: wait for the length to be known.
+    for (int i = 0; i < 100 && player->Length() <= 0; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(20);
+    }
+    EXPECT_NEAR(3000, player->Length(), 50);
+    wxRemoveFile(voiceFile);
+}
+
+} // namespace
+} // namespace velyra
