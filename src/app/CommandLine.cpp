@@ -15,6 +15,13 @@ CommandLineOptions parseCommandLine(const wxArrayString& argv) {
                 return options;
             }
             options.workDir = argv[++i];
+        } else if (arg == "--card") {
+            if (i + 1 >= argc) {
+                options.valid = false;
+                options.error = "--card needs a folder";
+                return options;
+            }
+            options.cardFolders.push_back(argv[++i]);
         } else if (arg.StartsWith("--workdir=", &value)) {
             options.workDir = value;
         } else {

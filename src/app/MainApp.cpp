@@ -42,9 +42,16 @@ wxAppTraits* MainApp::CreateTraits() { return new MainAppTraits; }
 bool MainApp::OnInit() {
     const CommandLineOptions options = parseCommandLine(argv.GetArguments());
     if (!options.valid) {
-        std::fprintf(stderr, "velyra: %s\nusage: velyra [--workdir DIR]\n",
+        std::fprintf(stderr, "velyra: %s\nusage: velyra [--workdir DIR] [--card DIR]...\n",
                      static_cast<const char*>(options.error.utf8_str()));
         return false;
+    }
+    // Card folders are named relative to where the program was started.
+    std::vector<wxString> cardFolders;
+    for (const wxString& folder : options.cardFolders) {
+        wxFileName name = wxFileName::DirName(folder);
+        name.MakeAbsolute();
+        cardFolders.push_back(name.GetPath());
     }
     if (!enterWorkingDirectory(options.workDir)) return false;
 
@@ -62,6 +69,7 @@ bool MainApp::OnInit() {
     const wxString interfaceCode = locale_.GetCanonicalName().Left(2);
     auto* frame = new MainFrame(nullptr, interfaceCode, wxID_ANY, " Velyra", wxDefaultPosition,
                                 wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
+    frame->SetCardFolders(cardFolders);
     SetTopWindow(frame);
     frame->Centre(wxBOTH);
     frame->Show();

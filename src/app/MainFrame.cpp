@@ -2,6 +2,11 @@
 
 #include "events/CatalogueFileChoice.h"
 #include "app/CommunicationsError.h"
+#include "app/GuiUserNotices.h"
+#include "app/GuiWaitNotifier.h"
+#include "devices/zuz/PadLink.h"
+#include "download/CardIncidentSource.h"
+#include "download/PadIncidentSource.h"
 #include "app/MainFrameIds.h"
 #include "app/MyStaticBitmap.h"
 #include "app/ProgramLog.h"
@@ -39,6 +44,11 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_BUTTON(ID_BACK_PAD_SETTINGS, MainFrame::OnBack)
     EVT_BUTTON(ID_BACK_DIAGNOSTICS, MainFrame::OnBack)
     EVT_BUTTON(ID_BACK_SAVED, MainFrame::OnBack)
+    EVT_BUTTON(ID_PAD_DATA, MainFrame::OnPadData)
+    EVT_BUTTON(ID_HXU_DATA, MainFrame::OnHxuData)
+    EVT_BUTTON(ID_HXU_SETTINGS, MainFrame::OnHxuSettings)
+    EVT_BUTTON(ID_EVENTS_VIEW, MainFrame::OnEventsView)
+    EVT_LIST_ITEM_ACTIVATED(ID_EVENT_LIST, MainFrame::OnEventActivated)
     EVT_BUTTON(ID_SAVED_VIEW, MainFrame::OnSavedView)
     EVT_BUTTON(ID_SAVED_EXPORT, MainFrame::OnSavedExport)
     EVT_BUTTON(ID_SAVED_IMPORT, MainFrame::OnSavedImport)
@@ -55,7 +65,15 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID
     OpenProgramLog();
     tests_ = makeDiagnosticTests();
     config_ = wxConfigBase::Get(true);
+    waits_ = std::make_unique<GuiWaitNotifier>();
+    padLink_ = std::make_unique<PadLink>(PadLink::kConnect, PadLinkSeams{nullptr, nullptr, waits_.get()});
+    if (!padLink_->isConnected()) padLink_.reset();
     LoadCatalogue();
+    notices_ = std::make_unique<GuiUserNotices>(this);
+    cardSource_ = std::make_unique<CardIncidentSource>(*catalogue_);
+    cardSource_->setNotices(notices_.get());
+    padSource_ = std::make_unique<PadIncidentSource>(*catalogue_);
+    padSource_->setLink(padLink_.get());
     records_ = std::make_unique<RecordsIndex>();
     BuildWindow();
     FillSavedRecordsList();
@@ -127,7 +145,7 @@ void MainFrame::OnHomePad(wxCommandEvent&) { ShowPage(PageState::Pad); }
 void MainFrame::OnHomeAed(wxCommandEvent&) { ShowPage(PageState::Aed); }
 
 void MainFrame::OnHomeHxu(wxCommandEvent&) {
-    // The card search comes with the HXU card reader.
+    if (FindCardDrive()) ShowPage(PageState::Hxu);
 }
 
 void MainFrame::OnHomeSaved(wxCommandEvent&) { ShowPage(PageState::SavedRecords); }
@@ -135,8 +153,11 @@ void MainFrame::OnPadSettings(wxCommandEvent&) { ShowPage(PageState::PadSettings
 void MainFrame::OnAedSettings(wxCommandEvent&) { ShowPage(PageState::AedSettings); }
 
 void MainFrame::OnRunDiagnostics(wxCommandEvent&) {
-    // Without a ZUZ link the tests cannot run.
-    ShowCommunicationsError(this);
+    if (!padLink_) {
+        ShowCommunicationsError(this);
+        return;
+    }
+    ShowPage(PageState::DiagnosticTests);
 }
 
 void MainFrame::OnTestSelected(wxCommandEvent&) {

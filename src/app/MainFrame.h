@@ -22,8 +22,14 @@ class wxPanel;
 
 namespace velyra {
 
+class CardIncidentSource;
 class EventCatalogue;
 class FSTCanvas;
+class GuiUserNotices;
+class GuiWaitNotifier;
+class IncidentInfo;
+class PadIncidentSource;
+class PadLink;
 class RecordsIndex;
 class MyStaticBitmap;
 
@@ -47,6 +53,20 @@ public:
     HeaderPicture shownHeader() const;
     RecordsIndex& records() { return *records_; }
     wxListCtrl* savedList() const { return savedList_; }
+
+    // Folders tried first when looking for the HXU card (from the command line).
+    void SetCardFolders(const std::vector<wxString>& folders) { cardFolders_ = folders; }
+    const wxString& cardDrive() const { return cardDrive_; }
+    wxListCtrl* eventList() const { return eventList_; }
+
+    // The device pages' data commands.
+    void FillEventList(const std::vector<IncidentInfo>& infos);
+    bool FindCardDrive();
+    void ShowHxuEvents();
+    void ShowPadEvents();
+    void ViewSelectedEvent();
+    void DownloadAndView(int row);
+    void OpenHxuConfiguration();
 
     // The saved-records page.
     void FillSavedRecordsList();
@@ -100,6 +120,13 @@ private:
     void OnSavedActivated(wxListEvent& event);
     void OnSavedColumnClick(wxListEvent& event);
     std::vector<int> SelectedSavedRows() const;
+    void OnPadData(wxCommandEvent& event);
+    void OnHxuData(wxCommandEvent& event);
+    void OnHxuSettings(wxCommandEvent& event);
+    void OnEventsView(wxCommandEvent& event);
+    void OnEventActivated(wxListEvent& event);
+    const std::vector<IncidentInfo>& CurrentIncidents() const;
+    void MarkSavedRow(long row, const IncidentInfo& info);
 
     wxString interfaceCode_;
     PageState pageState_ = PageState::Home;
@@ -108,6 +135,13 @@ private:
     wxConfigBase* config_ = nullptr;
     std::unique_ptr<EventCatalogue> catalogue_;
     std::unique_ptr<RecordsIndex> records_;
+    std::unique_ptr<GuiWaitNotifier> waits_;
+    std::unique_ptr<PadLink> padLink_;
+    std::unique_ptr<GuiUserNotices> notices_;
+    std::unique_ptr<CardIncidentSource> cardSource_;
+    std::unique_ptr<PadIncidentSource> padSource_;
+    std::vector<wxString> cardFolders_;
+    wxString cardDrive_;
     wxColour savedRowColour_;
     std::unique_ptr<wxImageList> rowImages_;
 

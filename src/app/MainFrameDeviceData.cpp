@@ -1,0 +1,158 @@
+// The device pages' data commands: incident lists, download and view.
+#include "app/MainFrame.h"
+
+#include "app/CommunicationsError.h"
+#include "app/GuiUserNotices.h"
+#include "app/MainFrameIds.h"
+#include "app/ProgressDialogReporter.h"
+#include "devices/platform/CardVolumes.h"
+#include "devices/zuz/PadLink.h"
+#include "download/CardIncidentSource.h"
+#include "download/HxuConfiguration.h"
+#include "download/PadIncidentSource.h"
+#include "events/Incident.h"
+#include "management/HxuConfigView.h"
+#include "resources/Pictures.h"
+#include "storage/RecordsIndex.h"
+#include "viewer/EventViewerDialog.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+
+namespace velyra {
+
+namespace {
+enum RowImage { kBlank = 0, kTick = 1, kClock = 3, kClockFail = 4 };
+}
+
+const std::vector<IncidentInfo>& MainFrame::CurrentIncidents() const {
+    return pageState_ == PageState::PadEvents ? padSource_->incidents() : cardSource_->incidents();
+}
+
+void MainFrame::FillEventList(const std::vector<IncidentInfo>& infos) {
+    eventList_->DeleteAllItems();
+    const wxDateTime midnight = wxDateTime::Today();
+    long row = 0;
+    for (const IncidentInfo& info : infos) {
+        eventList_->InsertItem(row, wxString::Format("%ld", row + 1), kBlank);
+        const wxDateTime& start = info.startTime();
+        eventList_->SetItem(row, 1, start.IsValid() ? start.Format("%d %b %Y") : wxString());
+        eventList_->SetItem(row, 2, start.IsValid() ? start.Format("%X") : wxString());
+        eventList_->SetItem(row, 3, (midnight + wxTimeSpan::Seconds(info.durationSeconds())).Format("%X"));
+        MarkSavedRow(row, info);
+        ++row;
+    }
+}
+
+void MainFrame::MarkSavedRow(long row, const IncidentInfo& info) {
+    if (records_->FindRecord(info.name()) >= 0) {
+        eventList_->SetItemImage(row, kTick);
+        eventList_->SetItemTextColour(row, savedRowColour_);
+    }
+    if (info.autostart()) eventList_->SetItemImage(row, info.selfTestPassed() ? kClock : kClockFail);
+}
+
+bool MainFrame::FindCardDrive() {
+    cardDrive_ = findCardVolume(defaultCardVolumeSearch(cardFolders_));
+    if (!cardDrive_.empty()) return true;
+    wxMessageBox(_("Cannot find Card.\nPlease check connections and try again"), _("Card Reader"),
+                 wxOK | wxICON_WARNING, this);
+    return false;
+}
+
+void MainFrame::ShowHxuEvents() {
+    ProgressDialogReporter progress(this);
+    if (cardDrive_.empty() || cardSource_->buildFromCard(cardDrive_, progress) < 0) {
+        progress.close();
+        ShowCommunicationsError(this);
+        return;
+    }
+    progress.close();
+    wxString serial;
+    if (!readHxuSerial(cardDrive_, serial)) {
+        ShowCommunicationsError(this);
+        return;
+    }
+    cardSource_->setSourceId(serial);
+    FillEventList(cardSource_->incidents());
+    ShowPage(PageState::HxuEvents);
+    FindWindow(ID_EVENTS_ERASE)->Disable();
+    FindWindow(ID_EVENTS_SAVE_ALL)->Disable();
+}
+
+void MainFrame::ShowPadEvents() {
+    ProgressDialogReporter progress(this);
+    if (!padLink_ || padSource_->buildFromPad(progress) < 0) {
+        progress.close();
+        ShowCommunicationsError(this);
+        return;
+    }
+    progress.close();
+    FillEventList(padSource_->incidents());
+    ShowPage(PageState::PadEvents);
+    FindWindow(ID_EVENTS_ERASE)->Enable();
+    FindWindow(ID_EVENTS_SAVE_ALL)->Enable();
+}
+
+void MainFrame::ViewSelectedEvent() {
+    const long row = eventList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (row < 0) {
+        wxMessageBox(_("Please select a single event to view"), _("Selection Error"), wxOK | wxICON_WARNING, this);
+        return;
+    }
+    DownloadAndView(static_cast<int>(row));
+}
+
+void MainFrame::DownloadAndView(int row) {
+    const std::vector<IncidentInfo>& infos = CurrentIncidents();
+    if (row < 0 || row >= static_cast<int>(infos.size())) return;
+    const IncidentInfo info = infos[row];
+    auto incident = std::make_unique<Incident>(*catalogue_, info.name());
+
+    ProgressDialogReporter progress(this);
+    int result = -1;
+    if (pageState_ == PageState::HxuEvents) result = cardSource_->readFromCard(row, *incident, cardDrive_, progress);
+    else if (pageState_ == PageState::PadEvents) result = padSource_->readFromPad(row, *incident, progress);
+    progress.close();
+    if (result < 0) {
+        ShowCommunicationsError(this);
+        return;
+    }
+    if (result == 1) return; // cancelled by the user
+    incident->formatEcgForDisplay(&progress);
+    progress.close();
+    incident->buildEventList();
+    if (pageState_ != PageState::PadEvents) incident->writeTemporaryVoiceFile();
+
+    const wxDateTime& start = info.startTime();
+    const wxString dateText =
+        start.IsValid() ? start.Format("%d %b %Y ") + start.Format("%X") + start.Format(" %Z") : wxString();
+    const bool saved = records_->FindRecord(info.name()) >= 0;
+    EventViewerDialog viewer(std::move(incident), records_.get(), this, dateText, _("*Untitled"));
+    if (saved) viewer.EnableSave(false);
+    viewer.SetSourceId(info.sourceId());
+    viewer.ShowModal();
+
+    FillSavedRecordsList();
+    MarkSavedRow(row, info);
+}
+
+void MainFrame::OpenHxuConfiguration() {
+    HxuConfiguration values;
+    if (cardDrive_.empty() || !HxuConfiguration::load(cardDrive_, *cardSource_, wxDateTime::Today(), values)) {
+        ShowCommunicationsError(this);
+        return;
+    }
+    HxuConfigView view(this, values);
+    view.ShowModal();
+}
+
+void MainFrame::OnPadData(wxCommandEvent&) { ShowPadEvents(); }
+void MainFrame::OnHxuData(wxCommandEvent&) { ShowHxuEvents(); }
+void MainFrame::OnHxuSettings(wxCommandEvent&) { OpenHxuConfiguration(); }
+void MainFrame::OnEventsView(wxCommandEvent&) { ViewSelectedEvent(); }
+void MainFrame::OnEventActivated(wxListEvent& event) { DownloadAndView(static_cast<int>(event.GetIndex())); }
+
+} // namespace velyra
