@@ -58,6 +58,7 @@ public:
     void SetCardFolders(const std::vector<wxString>& folders) { cardFolders_ = folders; }
     const wxString& cardDrive() const { return cardDrive_; }
     wxListCtrl* eventList() const { return eventList_; }
+    CardIncidentSource& cardSource() { return *cardSource_; }
 
     // The device pages' data commands.
     void FillEventList(const std::vector<IncidentInfo>& infos);

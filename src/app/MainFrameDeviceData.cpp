@@ -3,6 +3,7 @@
 
 #include "app/CommunicationsError.h"
 #include "app/GuiUserNotices.h"
+#include "app/ListColumns.h"
 #include "app/MainFrameIds.h"
 #include "app/ProgressDialogReporter.h"
 #include "devices/platform/CardVolumes.h"
@@ -44,6 +45,7 @@ void MainFrame::FillEventList(const std::vector<IncidentInfo>& infos) {
         MarkSavedRow(row, info);
         ++row;
     }
+    WidenColumnsToFit(eventList_);
 }
 
 void MainFrame::MarkSavedRow(long row, const IncidentInfo& info) {

@@ -2,6 +2,7 @@
 #include "app/MainFrame.h"
 
 #include "app/GuiArchiveUserInterface.h"
+#include "app/ListColumns.h"
 #include "app/MainFrameIds.h"
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
@@ -38,6 +39,7 @@ void MainFrame::FillSavedRecordsList() {
         savedList_->SetItem(row, 3, entry.forename + " " + entry.surname);
         ++row;
     }
+    WidenColumnsToFit(savedList_);
 }
 
 void MainFrame::ViewSelectedRecord() {

@@ -3,7 +3,10 @@
 //   ui_screenshots OUTDIR [LANGUAGE-CODE]
 // Each page is grabbed from the X server with ImageMagick's "import".
 #include "app/MainFrame.h"
+#include "download/HxuConfiguration.h"
 #include "events/EventCatalogue.h"
+#include "management/HxuConfigView.h"
+#include "simulation/HxuCardWriter.h"
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
 #include "security/ChangeSettingsDialog.h"
@@ -16,6 +19,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/intl.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -68,12 +72,40 @@ public:
             frame->ShowPage(p.page);
             capture(frame, wxString::Format("%s/%s-%s.png", out, code, p.name));
         }
+        captureHxu(frame, out, code);
         captureDialogs(frame, out, code);
         frame->Destroy();
         return false;
     }
 
 private:
+    // A generated HXU card through the pages, and its configuration view.
+    void captureHxu(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
+        using namespace velyra;
+        const wxString folder = wxFileName::CreateTempFileName("velyra-card");
+        wxRemoveFile(folder);
+        wxMkdir(folder);
+        sim::HxuCardImage card;
+        if (!sim::buildDemoHxuCard(frame->catalogue(), {}, wxDateTime(20, wxDateTime::Mar, 2026, 9, 15, 0), 6, card) ||
+            !card.write(folder))
+            return;
+        frame->SetCardFolders({folder});
+        frame->ShowPage(PageState::Home);
+        if (!frame->FindCardDrive()) return;
+        frame->ShowPage(PageState::Hxu);
+        frame->ShowHxuEvents();
+        capture(frame, wxString::Format("%s/%s-hxu-events.png", out, code));
+        HxuConfiguration values;
+        if (HxuConfiguration::load(folder, frame->cardSource(), wxDateTime(20, wxDateTime::Mar, 2026), values)) {
+            auto* view = new HxuConfigView(frame, values);
+            view->Show();
+            capture(view, wxString::Format("%s/%s-hxu-config.png", out, code));
+            view->Destroy();
+        }
+        frame->ShowPage(PageState::Home);
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    }
+
     // The dialogs, shown without a modal loop so they can be grabbed.
     void captureDialogs(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
         using namespace velyra;
