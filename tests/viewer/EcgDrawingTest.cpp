@@ -60,3 +60,32 @@ TEST(EcgDrawing, ScaleTextsRunFromPlusToMinusTwoAndAHalf) {
 
 } // namespace
 } // namespace velyra
+
+namespace velyra {
+namespace {
+
+// Markers stand at the event's time on the row's axis, which lies beside the scale.
+TEST(EcgDrawing, MarkersStandAtTheirTime) {
+    std::vector<EventItem> events;
+    for (int32_t time : {0, 853, 1706}) {
+        EventItem item;
+        item.setTime(time);
+        item.setLabel("X");
+        events.push_back(item);
+    }
+    const int w = 620, h = 35;
+    wxBitmap bitmap(w, h);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        DrawMarkers(dc, w, h, 40, 1.0f, events);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    // Axis from 40 + 15 over 620 - 40 - 30 = 550 pixels: times 0, 853 and 1706 fall at 55, 329 and 604.
+    for (int x : {55, 329, 604}) EXPECT_TRUE(isDark(image, x, h - 1)) << x;
+    for (int x : {54, 56, 330, 605}) EXPECT_FALSE(isDark(image, x, h - 1)) << x;
+}
+
+} // namespace
+} // namespace velyra

@@ -3,6 +3,7 @@
 #include "events/Incident.h"
 #include "events/TestCatalogue.h"
 #include "storage/AuFile.h"
+#include "storage/PatientDetailsDialog.h"
 #include "storage/RecordsIndex.h"
 #include "support/ModalExpectations.h"
 
@@ -124,6 +125,28 @@ TEST_F(ViewerFixture, VoiceIsPlayableFromTheRecording) {
     }
     EXPECT_NEAR(3000, player->Length(), 50);
     wxRemoveFile(voiceFile);
+}
+
+} // namespace
+} // namespace velyra
+
+namespace velyra {
+namespace {
+
+// A repository that cannot be made: the user is told, nothing is entered.
+TEST_F(ViewerFixture, FailedSaveLeavesIndexAndViewerAsTheyWere) {
+    dir_.write("Repository", "a file where the folder should be");
+    EventViewerDialog viewer(incident("AED1", 2000, {}), &index_, nullptr, "", "*Untitled");
+    ModalExpectations::instance().expect(ModalExpectations::Expected{"Enter Patient Details", "", wxID_OK,
+                                                                     [](wxDialog* d) {
+                                                                         static_cast<PatientDetailsDialog*>(d)->TakeValues();
+                                                                     }});
+    ModalExpectations::instance().expect({"Save Status", "Event NOT saved", wxID_OK, {}});
+    wxCommandEvent click(wxEVT_BUTTON, EventViewerDialog::ID_SAVE);
+    viewer.OnSave(click);
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(-1, index_.FindRecord("AED1"));
+    EXPECT_EQ("*Untitled", viewer.GetTitle());
 }
 
 } // namespace
