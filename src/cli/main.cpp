@@ -5,6 +5,7 @@
 #include "cli/CliCommon.h"
 #include "cli/EventsCommand.h"
 #include "cli/FormatEcgCommand.h"
+#include "cli/RecordsCommand.h"
 #include "cli/SynthCommand.h"
 #include "cli/ZuzCommand.h"
 
@@ -24,6 +25,7 @@ const char kHelp[] =
     "  catalogue FILE [--code N | --mnemonic NAME | --sub TABLE N]\n"
     "  events FILE [--raw]                 event list of an event file\n"
     "  format-ecg IN.u8 OUT.sig            raw ECG to the display cache\n"
+    "  records list|show|export|import|delete|save  the saved records of the repository\n"
     "  synth OUTPREFIX [OPTIONS]           a synthetic incident as raw files\n"
     "  zuz info|list|read N|dump FILE [--emulate]  the ZUZ over its adapter\n"
     "Run 'velyra-cli GROUP --help' for a group's verbs and options.\n";
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     if (group == "catalogue") return runCatalogue(args);
     if (group == "events") return runEvents(args);
     if (group == "format-ecg") return runFormatEcg(args);
+    if (group == "records") return runRecords(args);
     if (group == "synth") return runSynth(args);
     if (group == "zuz") return runZuz(args);
     std::cerr << kHelp;

@@ -1,0 +1,91 @@
+// The viewer's scroll step (three rows read from the display cache and
+// painted) on a one-hour incident, and one printout trace page at 300 dpi.
+#include "events/EventCatalogue.h"
+#include "events/Incident.h"
+#include "viewer/EcgPrintout.h"
+#include "viewer/EventViewerDialog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kOneHour = 614376;
+
+std::unique_ptr<velyra::EventCatalogue> catalogue;
+
+std::unique_ptr<velyra::Incident> oneHourIncident() {
+    auto incident = std::make_unique<velyra::Incident>(*catalogue, "AED00000001010126000000");
+    auto& ecg = incident->ecg();
+    ecg.resize(kOneHour);
+    for (int i = 0; i < kOneHour; ++i) ecg[i] = static_cast<uint8_t>(128 + 40 * std::sin(i * 0.05));
+    for (int i = 0; i < 600; ++i) incident->rawEvents().push_back({60, 0, i * 1000});
+    incident->buildEventList();
+    incident->formatEcgForDisplay();
+    return incident;
+}
+
+void BM_ScrollStep(benchmark::State& state) {
+    velyra::EventViewerDialog viewer(oneHourIncident(), nullptr, nullptr, "", "*Untitled");
+    viewer.Show();
+    int t = 0;
+    for (auto _ : state) {
+        viewer.ShowRows(t);
+        viewer.Update(); // paints the three rows now
+        t = (t + 10) % 3500;
+    }
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_TracePageAt300Dpi(benchmark::State& state) {
+    auto incident = oneHourIncident();
+    velyra::RecordEntry entry;
+    velyra::EcgPrintout printout(nullptr, *incident, entry, "Untitled Velyra Printout");
+    wxBitmap page(2480, 3508);
+    wxMemoryDC dc(page);
+    printout.SetDC(&dc);
+    printout.SetPageSizePixels(2480, 3508);
+    printout.SetPageSizeMM(210, 297);
+    printout.SetPPIScreen(96, 96);
+    printout.SetPPIPrinter(300, 300);
+    printout.SetPaperRectPixels(wxRect(0, 0, 2480, 3508));
+    printout.OnPreparePrinting();
+    int p = printout.textPages() + 1;
+    for (auto _ : state) {
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        printout.OnPrintPage(p);
+        p = p % (printout.textPages() + printout.tracePages()) + 1;
+        if (p <= printout.textPages()) p = printout.textPages() + 1;
+    }
+}
+BENCHMARK(BM_TracePageAt300Dpi)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) return 1;
+    wxInitAllImageHandlers();
+    const wxString work = wxFileName::CreateTempFileName("velyra-bench");
+    wxRemoveFile(work);
+    wxMkdir(work);
+    wxSetWorkingDirectory(work);
+    catalogue = std::make_unique<velyra::EventCatalogue>(VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    catalogue.reset();
+    wxFileName::Rmdir(work, wxPATH_RMDIR_RECURSIVE);
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,361 @@
+#include "cli/RecordsCommand.h"
+
+#include "events/EcgDisplayCache.h"
+#include "events/EventCatalogue.h"
+#include "events/EventTimeText.h"
+#include "events/Incident.h"
+#include "events/IncidentInfo.h"
+#include "security/Password.h"
+#include "simulation/SyntheticIncident.h"
+#include "storage/ArchiveUserInterface.h"
+#include "storage/RecordArchiver.h"
+#include "storage/RecordsIndex.h"
+#include "storage/WfdbWrapper.h"
+#include "wxUtility/BigEndian.h"
+#include "wxUtility/ProgressReporter.h"
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/fileconf.h>
+#include <wx/log.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+namespace velyra::cli {
+namespace {
+
+const char kHelp[] =
+    "usage: velyra-cli records VERB [ARGS] [OPTIONS]\n"
+    "The saved records of the working folder (Repository, cache.index, cache.db).\n"
+    "verbs:\n"
+    "  list                  every index entry: key, record name, surname, forename, date of birth,\n"
+    "                        patient ID, event date and time, source identity\n"
+    "  show KEY              record name, ECG samples, signals (1 or 2), voice samples (0: none),\n"
+    "                        then the event list (time, mnemonic, sub-mnemonic, label, style)\n"
+    "  export ARCHIVE KEY... writes the records and their index entries to ARCHIVE (.vlr)\n"
+    "  import ARCHIVE        enters an archive's records in the index; prints old->new names\n"
+    "  delete KEY... [--password-stdin]\n"
+    "                        removes the records and their files after the program's password,\n"
+    "                        asked on the terminal or read from standard input's first line\n"
+    "  save --synth [--device aed|zuz|hxu] [--serial SSSSSSSS] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "       [--voice] [--type TYPE] [--surname S] [--forename F] [--dob D] [--patient-id ID]\n"
+    "                        saves a synthetic rescue as the viewer's Save does (record type TYPE,\n"
+    "                        default Subject; --voice: with the AED's voice recording);\n"
+    "                        prints \"saved\", the record name and the key\n"
+    "show and save also take --catalogue FILE | --lang CODE.\n"
+    "Messages the program shows in boxes go to standard error as \"caption: text\".\n";
+
+const char kConfigName[] = "velyra"; // the program's own store: $HOME/.velyra
+
+std::string text(const wxString& s) { return std::string(s.utf8_str()); }
+wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+
+void showBox(const wxString& caption, const wxString& message) {
+    std::cerr << text(caption) << ": " << text(message) << '\n';
+}
+
+// Archive dialogs answered from the command line.
+class ConsoleArchiveUi : public ArchiveUserInterface {
+public:
+    explicit ConsoleArchiveUi(wxString archive) : archive_(std::move(archive)) {}
+    wxString chooseSaveFile(const wxString&, const wxString&, const wxString&) override { return archive_; }
+    wxString chooseOpenFile(const wxString&, const wxString&) override { return archive_; }
+    void showMessage(const wxString& message, const wxString& caption, Icon) override { showBox(caption, message); }
+    ProgressReporter& progress() override { return progress_; }
+
+private:
+    wxString archive_;
+    SilentProgress progress_;
+};
+
+// Options left over are mistakes; a typo must not be taken for a key.
+int refuseUnknownOptions(const Args& args) {
+    for (const std::string& a : args)
+        if (a.rfind("--", 0) == 0) return fail(kUsage, "unknown option " + a);
+    return kOk;
+}
+
+// The keys once each, in the order given: a key named twice would put its
+// files twice into an archive, and the import would then skip the record.
+// kNotFound, with every unknown key printed, when one is not in the index.
+int indexedKeys(const RecordsIndex& index, const Args& operands, std::vector<wxString>& keys) {
+    int status = kOk;
+    for (const std::string& operand : operands) {
+        const wxString key = fromUtf8(operand);
+        if (index.FindRecord(key) < 0) status = fail(kNotFound, "no record " + operand + " in the index");
+        else if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    return status;
+}
+
+// Samples of an 8-bit mono Sun audio file: what follows its header.
+long voiceSamples(const wxString& path) {
+    if (path.empty()) return 0;
+    wxFFile in(path, "rb");
+    uint8_t header[8];
+    if (!in.IsOpened() || in.Read(header, sizeof header) != sizeof header) return 0;
+    const wxFileOffset samples = in.Length() - static_cast<wxFileOffset>(readBe32(header + 4));
+    return samples > 0 ? static_cast<long>(samples) : 0;
+}
+
+int list(const RecordsIndex& index) {
+    for (const RecordEntry& entry : index.GetRecords()) {
+        for (int i = 0; i < RecordEntry::kFieldCount; ++i) std::cout << (i ? "\t" : "") << text(entry.field(i));
+        std::cout << '\n';
+    }
+    return kOk;
+}
+
+int show(const RecordsIndex& index, const EventCatalogue& catalogue, const std::string& keyText) {
+    const wxString key = fromUtf8(keyText);
+    const int position = index.FindRecord(key);
+    if (position < 0) return fail(kNotFound, "no record " + keyText + " in the index");
+    Incident incident(catalogue, key);
+    const int rc = incident.loadFromRepository();
+    if (rc < 0) return fail(kFailure, "Didn't load from repository: " + keyText + " (" + std::to_string(rc) + ")");
+    incident.buildEventList();
+    std::cout << "record\t" << text(index.GetRecords()[position].recordName) << "\nsamples\t" << incident.ecg().size()
+              << "\nsignals\t" << (incident.hasIcg() ? 2 : 1) << "\nvoice\t" << voiceSamples(incident.voiceFilePath())
+              << '\n';
+    for (const EventItem& item : incident.events())
+        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
+                  << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
+    return kOk;
+}
+
+int exportRecords(RecordsIndex& index, const Args& operands) {
+    if (operands.size() < 2 || operands[0].empty()) return fail(kUsage, "records export takes ARCHIVE and KEY...");
+    std::vector<wxString> keys;
+    if (const int status = indexedKeys(index, Args(operands.begin() + 1, operands.end()), keys)) return status;
+    ConsoleArchiveUi ui(fromUtf8(operands[0]));
+    const int rc = RecordArchiver(&index).ExportRecords(ui, keys);
+    return rc == RecordArchiver::kDone ? kOk : kFailure; // the archiver has said why
+}
+
+int importArchive(RecordsIndex& index, const Args& operands) {
+    if (operands.size() != 1) return fail(kUsage, "records import takes ARCHIVE only");
+    const wxString archive = fromUtf8(operands[0]);
+    if (!wxFileExists(archive)) return fail(kNotFound, "no archive " + operands[0]);
+    ConsoleArchiveUi ui(archive);
+    RecordArchiver archiver(&index);
+    const int rc = archiver.ImportRecords(ui);
+    if (!index.Save()) return fail(kFailure, "cannot write the records index");
+    for (const wxString& line : archiver.AddedLines()) std::cout << text(line) << '\n';
+    return rc == RecordArchiver::kDone ? kOk : kFailure;
+}
+
+// ---- the password ----
+
+int terminalFd = -1;
+termios savedTerminal;
+
+// Echo must come back even when the prompt is interrupted.
+extern "C" void restoreTerminalAndDie(int signal) {
+    tcsetattr(terminalFd, TCSAFLUSH, &savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Asks on the controlling terminal, so that standard input stays free.
+// False when there is no terminal.
+bool askPassword(std::string& password) {
+    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    termios quiet;
+    if (tcgetattr(fd, &savedTerminal) != 0) {
+        ::close(fd);
+        return false;
+    }
+    terminalFd = fd;
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    struct sigaction onSignal {}, previous[std::size(signals)];
+    onSignal.sa_handler = restoreTerminalAndDie;
+    for (std::size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], &onSignal, &previous[i]);
+
+    quiet = savedTerminal;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    const char prompt[] = "Enter current password: ";
+    bool ok = ::write(fd, prompt, sizeof prompt - 1) >= 0 && tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+    char c;
+    while (ok && ::read(fd, &c, 1) == 1 && c != '\n') password += c;
+    tcsetattr(fd, TCSAFLUSH, &savedTerminal);
+    for (std::size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], &previous[i], nullptr);
+    terminalFd = -1;
+    ::close(fd);
+    return ok;
+}
+
+wxString passwordText(const std::string& bytes) {
+    const wxString utf8 = fromUtf8(bytes);
+    return utf8.empty() && !bytes.empty() ? wxString(bytes.c_str(), wxConvISO8859_1) : utf8;
+}
+
+int deleteRecords(RecordsIndex& index, Args& args) {
+    const bool fromStdin = takeFlag(args, "--password-stdin");
+    if (const int status = refuseUnknownOptions(args)) return status;
+    if (args.empty()) return fail(kUsage, "records delete takes KEY...");
+    std::vector<wxString> keys;
+    if (const int status = indexedKeys(index, args, keys)) return status;
+
+    std::string password;
+    if (fromStdin) {
+        if (!std::getline(std::cin, password) && password.empty())
+            return fail(kUsage, "no password on standard input");
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+    } else if (!askPassword(password)) {
+        return fail(kUsage, "no terminal to ask the password on (use --password-stdin)");
+    }
+    wxFileConfig config(kConfigName);
+    if (!CheckPassword(&config, passwordText(password))) return fail(kFailure, "Incorrect Password Entered");
+
+    for (const wxString& key : keys) {
+        index.RemoveRecord(key);
+        WfdbWrapper wrapper;
+        const wxString header = wrapper.findFile("header", key);
+        if (header.empty()) {
+            std::cerr << "velyra-cli: warning: Couldn't find expected header file: " << text(key) << '\n';
+            continue;
+        }
+        if (!wxFileExists(header)) continue;
+        wxRemoveFile(header);
+        wxFileName sibling(header);
+        for (const char* extension : {"dat", "evt", "au"}) {
+            sibling.SetExt(extension);
+            if (sibling.FileExists()) wxRemoveFile(sibling.GetFullPath());
+        }
+    }
+    if (!index.Save()) return fail(kFailure, "cannot write the records index");
+    showBox("Information", "Deletion successful");
+    return kOk;
+}
+
+// ---- save ----
+
+struct SaveOptions {
+    std::string device = "aed", serial = "12345678", start = "2026-03-01 14:30:05";
+    std::string type = "Subject", surname, forename, dob, patientId;
+    bool voice = false;
+};
+
+int saveSynthetic(Args& args) {
+    if (!takeFlag(args, "--synth")) return fail(kUsage, "records save needs --synth");
+    SaveOptions o;
+    o.voice = takeFlag(args, "--voice");
+    const std::pair<const char*, std::string*> options[] = {
+        {"--device", &o.device},   {"--serial", &o.serial},     {"--start", &o.start}, {"--type", &o.type},
+        {"--surname", &o.surname}, {"--forename", &o.forename}, {"--dob", &o.dob},     {"--patient-id", &o.patientId}};
+    for (const auto& [name, value] : options) takeOption(args, name, *value);
+    const auto catalogue = takeCatalogue(args);
+    if (!catalogue) return kFailure;
+    if (!args.empty()) return fail(kUsage, "unknown argument " + args[0]);
+
+    sim::DeviceKind kind;
+    if (o.device == "aed") kind = sim::DeviceKind::Aed;
+    else if (o.device == "zuz") kind = sim::DeviceKind::Zuz;
+    else if (o.device == "hxu") kind = sim::DeviceKind::Hxu;
+    else return fail(kUsage, "unknown device " + o.device);
+    if (o.voice && kind != sim::DeviceKind::Aed)
+        return fail(kUsage, "--voice goes with --device aed: only the AED records voice");
+    // The serial becomes part of the record's file names.
+    if (o.serial.size() != 8 || o.serial.find_first_not_of("0123456789") != std::string::npos)
+        return fail(kUsage, "--serial wants 8 digits");
+    wxDateTime when;
+    wxString::const_iterator end;
+    const wxString startText = fromUtf8(o.start);
+    if (!when.ParseFormat(startText, "%Y-%m-%d %H:%M:%S", &end) || end != startText.end())
+        return fail(kUsage, "--start wants \"YYYY-MM-DD HH:MM:SS\"");
+
+    sim::Scenario scenario = sim::typicalRescue(kind, o.serial, when);
+    scenario.withVoice = o.voice;
+    sim::SyntheticIncident synthetic;
+    std::string error;
+    if (!sim::buildIncident(*catalogue, scenario, synthetic, &error)) return fail(kFailure, error);
+
+    IncidentInfo info(0, 1, kind == sim::DeviceKind::Zuz ? -1 : 2);
+    info.setIsHxu(kind == sim::DeviceKind::Hxu);
+    info.setSerial(fromUtf8(o.serial));
+    info.setStartTime(when);
+    const wxString name = info.name();
+
+    // The viewer's Save, with the patient-details dialog answered by the options.
+    if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath()))
+        return fail(kFailure, "The record " + text(name) + " already exists. Save operation has been aborted");
+    RecordsIndex index;
+    const wxString type = fromUtf8(o.type);
+    if (index.GetNextRecordName(type).empty()) return fail(kNotFound, "no record type " + o.type);
+
+    Incident incident(*catalogue, name);
+    incident.ecg() = std::move(synthetic.ecg);
+    if (!synthetic.icg.empty()) incident.icg() = std::move(synthetic.icg);
+    incident.rawEvents() = std::move(synthetic.events);
+    if (!synthetic.voice.empty()) {
+        incident.voice() = std::move(synthetic.voice);
+        if (incident.writeTemporaryVoiceFile() < 0) return fail(kFailure, "Event NOT saved");
+    }
+    if (incident.saveToRepository() < 0) {
+        if (!incident.voiceFileStored() && !incident.voiceFile().empty()) wxRemoveFile(incident.voiceFile());
+        return fail(kFailure, "Event NOT saved");
+    }
+    RecordEntry entry;
+    entry.key = name;
+    entry.recordName = index.GetNextRecordName(type);
+    entry.surname = fromUtf8(o.surname);
+    entry.forename = fromUtf8(o.forename);
+    entry.dateOfBirth = fromUtf8(o.dob);
+    entry.patientId = fromUtf8(o.patientId);
+    // The same date text as a download from a device gives.
+    entry.eventDateTime = when.Format("%d %b %Y ") + when.Format("%X") + when.Format(" %Z");
+    if (index.AddRecord(entry) != 0) return fail(kFailure, "the records index refused " + text(entry.recordName));
+    if (!index.Save()) return fail(kFailure, "cannot write the records index");
+    showBox("Save Status", "Event successfully saved");
+    std::cout << "saved\t" << text(entry.recordName) << '\t' << text(name) << '\n';
+    return kOk;
+}
+
+} // namespace
+
+int runRecords(const Args& input) {
+    Args args = input;
+    if (args.empty() || takeFlag(args, "--help")) {
+        std::cout << kHelp;
+        return args.empty() ? kUsage : kOk;
+    }
+    // Errors and warnings stay visible; the core's progress lines would drown them.
+    wxLog::SetLogLevel(wxLOG_Warning);
+    const std::string verb = args[0];
+    args.erase(args.begin());
+    if (verb == "save") return saveSynthetic(args);
+    if (verb == "delete") {
+        RecordsIndex index;
+        return deleteRecords(index, args);
+    }
+    if (verb == "show") {
+        const auto catalogue = takeCatalogue(args);
+        if (!catalogue) return kFailure;
+        if (const int status = refuseUnknownOptions(args)) return status;
+        if (args.size() != 1) return fail(kUsage, "records show takes KEY only");
+        RecordsIndex index;
+        return show(index, *catalogue, args[0]);
+    }
+    if (verb != "list" && verb != "export" && verb != "import") {
+        std::cerr << kHelp;
+        return fail(kUsage, "unknown verb records " + verb);
+    }
+    if (const int status = refuseUnknownOptions(args)) return status;
+    RecordsIndex index;
+    if (verb == "list") return args.empty() ? list(index) : fail(kUsage, "records list takes no arguments");
+    return verb == "export" ? exportRecords(index, args) : importArchive(index, args);
+}
+
+} // namespace velyra::cli

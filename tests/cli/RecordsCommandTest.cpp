@@ -1,0 +1,217 @@
+// velyra-cli records: saved synthetic records listed, shown, carried between
+// working folders by archive, and deleted behind the program's password.
+#include "security/Password.h"
+
+#include "support/TempWorkDir.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/fileconf.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace velyra {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kAed[] = "AED12345678010326143005";
+const char kHxu[] = "HXU87654321020326090000";
+const std::string kCatalogue = " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf";
+
+struct Result {
+    int status;
+    std::string out; // standard output alone: what scripts parse
+    std::string err;
+};
+
+// One run in working folder dir/<workdir>, with dir/home as HOME and local time UTC.
+class RecordsCli {
+public:
+    explicit RecordsCli(const test::TempWorkDir& dir) : dir_(dir) {
+        for (const char* folder : {"w1", "w2", "home"}) fs::create_directory(dir_.path() + "/" + folder);
+    }
+
+    Result run(const std::string& workdir, const std::string& arguments, const std::string& input = {}) const {
+        dir_.write("stdin", input);
+        const std::string command = "TZ=UTC HOME=" + dir_.path() + "/home " VELYRA_RUN_DIR "/velyra-cli --workdir " +
+                                    dir_.path() + "/" + workdir + " records " + arguments + " <" + dir_.path() +
+                                    "/stdin 2>" + dir_.path() + "/stderr";
+        Result r{-1, {}, {}};
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buffer[512];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+            const int status = ::pclose(p);
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        r.err = dir_.read("stderr");
+        return r;
+    }
+
+    // Two records: an AED one with voice and patient details, then an HXU one (ECG and ICG).
+    void saveTwo(const std::string& workdir) const {
+        for (const std::string& args :
+             {"save --synth --voice --surname Doe --forename Jo --dob 1970-05-04 --patient-id P1" + kCatalogue,
+              "save --synth --device hxu --serial 87654321 --start \"2026-03-02 09:00:00\"" + kCatalogue}) {
+            const Result r = run(workdir, args);
+            ASSERT_EQ(0, r.status) << args << '\n' << r.err;
+        }
+    }
+
+    std::string path(const std::string& relative) const { return dir_.path() + "/" + relative; }
+    bool exists(const std::string& relative) const { return dir_.exists(relative); }
+    std::size_t size(const std::string& relative) const { return fs::file_size(path(relative)); }
+    std::string read(const std::string& relative) const { return dir_.read(relative); }
+
+private:
+    const test::TempWorkDir& dir_;
+};
+
+std::string repo(const std::string& workdir, const std::string& key, const std::string& extension) {
+    return workdir + "/Repository/" + key + "." + extension;
+}
+
+TEST(RecordsCommand, SavedRecordsAreListedAndShown) {
+    test::TempWorkDir dir;
+    const RecordsCli cli(dir);
+    cli.saveTwo("w1");
+
+    const Result list = cli.run("w1", "list");
+    ASSERT_EQ(0, list.status) << list.err;
+    EXPECT_EQ(std::string(kAed) + "\tSubject0001\tDoe\tJo\t1970-05-04\tP1\t01 Mar 2026 14:30:05 UTC\t\n" + kHxu +
+                  "\tSubject0002\t\t\t\t\t02 Mar 2026 09:00:00 UTC\t\n",
+              list.out);
+
+    // Counts against the repository files: one byte per sample and signal, the voice after a 28-byte header.
+    const Result aed = cli.run("w1", std::string("show ") + kAed + kCatalogue);
+    ASSERT_EQ(0, aed.status) << aed.err;
+    EXPECT_EQ(0u, aed.out.find("record\tSubject0001\nsamples\t" + std::to_string(cli.size(repo("w1", kAed, "dat"))) +
+                               "\nsignals\t1\nvoice\t" + std::to_string(cli.size(repo("w1", kAed, "au")) - 28) +
+                               "\n00 : 00 : 00.000\tEV_POWER_ON\t"))
+        << aed.out;
+    EXPECT_NE(std::string::npos, aed.out.find("\tEV_SYS_SHOCK\t\tSHOCK #1 (150J)\t10\n")) << aed.out;
+    EXPECT_NE(std::string::npos, aed.out.find("\tEV_SYS_SHOCK\t\tSHOCK #2 (200J)\t10\n")) << aed.out;
+
+    const Result hxu = cli.run("w1", std::string("show ") + kHxu + kCatalogue);
+    ASSERT_EQ(0, hxu.status) << hxu.err;
+    EXPECT_EQ(0u, hxu.out.find("record\tSubject0002\nsamples\t" +
+                               std::to_string(cli.size(repo("w1", kHxu, "dat")) / 2) + "\nsignals\t2\nvoice\t0\n"))
+        << hxu.out;
+
+    fs::remove(cli.path(repo("w1", kHxu, "evt")));
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    };
+    const Case refusals[] = {
+        {"save --synth" + kCatalogue, 3,
+         std::string("velyra-cli: The record ") + kAed + " already exists. Save operation has been aborted\n"},
+        {"save --synth --type Ward --start \"2026-03-03 10:00:00\"" + kCatalogue, 1, "no record type Ward"},
+        {"save --synth --device zuz --voice" + kCatalogue, 2, "only the AED records voice"},
+        {"save --serial 1234" + kCatalogue, 2, "needs --synth"},
+        {"show AED00000000010101000000" + kCatalogue, 1, "no record AED00000000010101000000 in the index"},
+        {std::string("show ") + kHxu + kCatalogue, 3, "Didn't load from repository"},
+        {"list --all", 2, "unknown option --all"},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.args);
+        const Result r = cli.run("w1", c.args);
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+    }
+    EXPECT_EQ(list.out, cli.run("w1", "list").out) << "a refused save changed the index";
+    EXPECT_FALSE(cli.exists("w1/Repository/AED12345678030326100000.header"));
+}
+
+TEST(RecordsCommand, ExportedRecordIsImportedUnderTheNextLocalName) {
+    test::TempWorkDir dir;
+    const RecordsCli cli(dir);
+    cli.saveTwo("w1");
+    const std::string archive = cli.path("a.vlr");
+
+    const Result unknown = cli.run("w1", "export " + archive + " " + kAed + " AED00000000010101000000");
+    EXPECT_EQ(1, unknown.status);
+    EXPECT_FALSE(cli.exists("a.vlr"));
+    ASSERT_EQ(0, cli.run("w1", "export " + archive + " " + kAed).status);
+
+    // The second folder already has a Subject0001, so the import renumbers.
+    ASSERT_EQ(0, cli.run("w2", "save --synth --start \"2026-01-01 00:00:00\"" + kCatalogue).status);
+    const Result imported = cli.run("w2", "import " + archive);
+    ASSERT_EQ(0, imported.status) << imported.err;
+    EXPECT_EQ("Subject0001->Subject0002\n", imported.out);
+    const Result list = cli.run("w2", "list");
+    EXPECT_NE(std::string::npos, list.out.find(std::string("\n") + kAed +
+                                               "\tSubject0002\tDoe\tJo\t1970-05-04\tP1\t01 Mar 2026 14:30:05 UTC\t\n"))
+        << list.out;
+    for (const char* extension : {"header", "dat", "evt", "au"})
+        EXPECT_EQ(cli.read(repo("w1", kAed, extension)), cli.read(repo("w2", kAed, extension))) << extension;
+    EXPECT_FALSE(cli.exists(repo("w2", kHxu, "header")));
+
+    dir.write("junk.vlr", "not a zip archive");
+    struct Case {
+        std::string archive;
+        int status;
+        std::string err;
+    };
+    const Case imports[] = {
+        {archive, 0, "Import Warning: All records have been skipped\n"},
+        {cli.path("missing.vlr"), 1, "no archive"},
+        {cli.path("junk.vlr"), 3, "Import Error: Record junk.vlr can't be imported.\nIt appears to be invalid.\n"},
+    };
+    for (const Case& c : imports) {
+        SCOPED_TRACE(c.archive);
+        const Result r = cli.run("w2", "import " + c.archive);
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+    }
+    EXPECT_EQ(list.out, cli.run("w2", "list").out);
+}
+
+TEST(RecordsCommand, DeleteNeedsTheProgramsPassword) {
+    test::TempWorkDir dir;
+    const RecordsCli cli(dir);
+    cli.saveTwo("w1");
+    {
+        // Where the windowed program keeps it: its wxConfigBase::Get() store.
+        wxFileConfig store("velyra", "", cli.path("home/.velyra"), "", wxCONFIG_USE_LOCAL_FILE);
+        ASSERT_TRUE(SetPassword(&store, "lime"));
+    }
+    const std::string before = cli.run("w1", "list").out;
+
+    struct Case {
+        std::string args, input;
+        int status;
+        std::string err;
+    };
+    const Case refused[] = {
+        {std::string("delete ") + kAed + " --password-stdin", "kumquats\n", 3,
+         "velyra-cli: Incorrect Password Entered\n"},
+        {std::string("delete ") + kAed + " --password-stdin", "\n", 3, "Incorrect Password Entered"},
+        {std::string("delete ") + kAed + " AED00000000010101000000 --password-stdin", "lime\n", 1, "no record"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.args + " < " + c.input);
+        const Result r = cli.run("w1", c.args, c.input);
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+        EXPECT_EQ(before, cli.run("w1", "list").out);
+        for (const char* extension : {"header", "dat", "evt", "au"})
+            EXPECT_TRUE(cli.exists(repo("w1", kAed, extension))) << extension;
+    }
+
+    const Result deleted = cli.run("w1", std::string("delete ") + kAed + " --password-stdin", "lime\n");
+    ASSERT_EQ(0, deleted.status) << deleted.err;
+    EXPECT_EQ("Information: Deletion successful\n", deleted.err);
+    for (const char* extension : {"header", "dat", "evt", "au"})
+        EXPECT_FALSE(cli.exists(repo("w1", kAed, extension))) << extension;
+    EXPECT_TRUE(cli.exists(repo("w1", kHxu, "header")));
+    EXPECT_EQ(std::string(kHxu) + "\tSubject0002\t\t\t\t\t02 Mar 2026 09:00:00 UTC\t\n", cli.run("w1", "list").out);
+}
+
+} // namespace
+} // namespace velyra
