@@ -14,7 +14,11 @@
 #include "simulation/SyntheticIncident.h"
 #include "storage/PatientDetailsDialog.h"
 #include "storage/RecordsIndex.h"
+#include "viewer/EcgPrintout.h"
 #include "viewer/EventViewerDialog.h"
+
+#include <wx/dcmemory.h>
+#include <wx/print.h>
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -129,6 +133,38 @@ private:
             capture(viewer, wxString::Format("%s/%s-viewer.png", out, code));
             viewer->SelectEvent(7);
             capture(viewer, wxString::Format("%s/%s-viewer-shock.png", out, code));
+            {
+                // The printout's first text page and the print preview.
+                EcgPrintout printout(viewer, viewer->incident(), viewer->PrintEntry(), viewer->PrintTitle());
+                wxBitmap page(620, 877);
+                wxMemoryDC dc(page);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                printout.SetDC(&dc);
+                printout.SetPageSizePixels(2480, 3508);
+                printout.SetPageSizeMM(210, 297);
+                printout.SetPPIScreen(96, 96);
+                printout.SetPPIPrinter(300, 300);
+                printout.SetPaperRectPixels(wxRect(0, 0, 2480, 3508));
+                printout.OnPreparePrinting();
+                printout.OnPrintPage(1);
+                dc.SelectObject(wxNullBitmap);
+                page.SaveFile(wxString::Format("%s/%s-printout-text.png", out, code), wxBITMAP_TYPE_PNG);
+                wxPrintDialogData data;
+                auto* preview = new wxPrintPreview(
+                    new EcgPrintout(viewer, viewer->incident(), viewer->PrintEntry(), viewer->PrintTitle()),
+                    new EcgPrintout(viewer, viewer->incident(), viewer->PrintEntry(), viewer->PrintTitle()), &data);
+                if (preview->IsOk()) {
+                    auto* frame = new wxPreviewFrame(preview, viewer, _("Velyra Print Preview"), wxPoint(100, 100),
+                                                     wxSize(600, 650));
+                    frame->Initialize();
+                    frame->Show();
+                    capture(frame, wxString::Format("%s/%s-print-preview.png", out, code));
+                    frame->Destroy();
+                } else {
+                    delete preview;
+                }
+            }
             auto* details = new PatientDetailsDialog(viewer, index, start.Format("%d/%m/%Y %H:%M:%S"),
                                                      _("Enter Patient Details"));
             details->Show();
