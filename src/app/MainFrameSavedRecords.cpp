@@ -9,8 +9,8 @@
 #include "resources/Pictures.h"
 #include "security/PasswordPromptDialog.h"
 #include "storage/RecordArchiver.h"
+#include "storage/RecordFiles.h"
 #include "storage/RecordsIndex.h"
-#include "storage/WfdbWrapper.h"
 #include "viewer/EventViewerDialog.h"
 
 #include <wx/filefn.h>
@@ -103,19 +103,7 @@ void MainFrame::DeleteSelectedRecords() {
     for (int row : rows) keys.push_back(records_->GetRecords()[row].key);
     for (const wxString& key : keys) {
         records_->RemoveRecord(key);
-        WfdbWrapper wrapper;
-        const wxString header = wrapper.findFile("header", key);
-        if (header.empty()) {
-            wxLogWarning("Couldn't find expected header file: %s", key);
-            continue;
-        }
-        if (!wxFileExists(header)) continue;
-        wxRemoveFile(header);
-        wxFileName sibling(header);
-        for (const char* extension : {"dat", "evt", "au"}) {
-            sibling.SetExt(extension);
-            if (sibling.FileExists()) wxRemoveFile(sibling.GetFullPath());
-        }
+        if (!RemoveRecordFiles(key)) wxLogWarning("Couldn't find expected header file: %s", key);
     }
     records_->Save();
     FillSavedRecordsList();

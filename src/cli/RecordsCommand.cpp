@@ -9,6 +9,7 @@
 #include "simulation/SyntheticIncident.h"
 #include "storage/ArchiveUserInterface.h"
 #include "storage/RecordArchiver.h"
+#include "storage/RecordFiles.h"
 #include "storage/RecordsIndex.h"
 #include "storage/WfdbWrapper.h"
 #include "wxUtility/BigEndian.h"
@@ -221,19 +222,8 @@ int deleteRecords(RecordsIndex& index, Args& args) {
 
     for (const wxString& key : keys) {
         index.RemoveRecord(key);
-        WfdbWrapper wrapper;
-        const wxString header = wrapper.findFile("header", key);
-        if (header.empty()) {
+        if (!RemoveRecordFiles(key))
             std::cerr << "velyra-cli: warning: Couldn't find expected header file: " << text(key) << '\n';
-            continue;
-        }
-        if (!wxFileExists(header)) continue;
-        wxRemoveFile(header);
-        wxFileName sibling(header);
-        for (const char* extension : {"dat", "evt", "au"}) {
-            sibling.SetExt(extension);
-            if (sibling.FileExists()) wxRemoveFile(sibling.GetFullPath());
-        }
     }
     if (!index.Save()) return fail(kFailure, "cannot write the records index");
     showBox("Information", "Deletion successful");
