@@ -1,5 +1,7 @@
 #include "cli/CardCommand.h"
 
+#include "cli/RecordSaving.h"
+
 #include "download/CardIncidentSource.h"
 #include "download/HxuCardLayout.h"
 #include "download/HxuConfiguration.h"
@@ -93,40 +95,6 @@ int list(const CardIncidentSource& source) {
     return kOk;
 }
 
-struct PatientFields {
-    std::string type = "Subject", surname, forename, dob, patientId;
-};
-
-// What the viewer shows as the event date and the patient-details dialog stores.
-wxString eventDateText(const wxDateTime& t) {
-    if (!t.IsValid()) return wxString();
-    return t.Format("%d %b %Y ") + t.Format("%X") + t.Format(" %Z");
-}
-
-// As the program's Save: the repository files first, then the index entry.
-int save(Incident& incident, const IncidentInfo& info, const PatientFields& patient) {
-    const wxString name = incident.name();
-    if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath()))
-        return fail(kFailure, "the record " + text(name) + " already exists; nothing saved");
-    RecordsIndex index;
-    const wxString type = wxString::FromUTF8(patient.type.c_str());
-    if (index.GetNextRecordName(type).empty()) return fail(kNotFound, "no record type " + patient.type);
-    if (incident.saveToRepository() < 0) return fail(kFailure, "Event NOT saved");
-    RecordEntry entry;
-    entry.key = name;
-    entry.recordName = index.GetNextRecordName(type);
-    entry.surname = wxString::FromUTF8(patient.surname.c_str());
-    entry.forename = wxString::FromUTF8(patient.forename.c_str());
-    entry.dateOfBirth = wxString::FromUTF8(patient.dob.c_str());
-    entry.patientId = wxString::FromUTF8(patient.patientId.c_str());
-    entry.eventDateTime = eventDateText(info.startTime());
-    entry.sourceId = info.sourceId();
-    if (index.AddRecord(entry) != 0) return fail(kFailure, "the records index refused " + text(entry.recordName));
-    if (!index.Save()) return fail(kFailure, "cannot write the records index");
-    std::cout << "saved\t" << text(entry.recordName) << '\n';
-    return kOk;
-}
-
 int read(CardIncidentSource& source, const EventCatalogue& catalogue, const wxString& folder,
          const std::string& position, const PatientFields* patient) {
     int index = -1;
@@ -146,7 +114,7 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const wxSt
     for (const EventItem& item : incident.events())
         std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
                   << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
-    return patient ? save(incident, info, *patient) : kOk;
+    return patient ? saveAsRecord(incident, info, *patient) : kOk;
 }
 
 int config(CardIncidentSource& source, const wxString& folder, const std::string& todayText) {
@@ -219,13 +187,7 @@ int runCard(const Args& input) {
     }
     PatientFields patient;
     const bool saving = takeFlag(args, "--save");
-    const std::pair<const char*, std::string*> fields[] = {{"--type", &patient.type},
-                                                            {"--surname", &patient.surname},
-                                                            {"--forename", &patient.forename},
-                                                            {"--dob", &patient.dob},
-                                                            {"--patient-id", &patient.patientId}};
-    bool patientGiven = false;
-    for (const auto& [option, field] : fields) patientGiven = takeOption(args, option, *field) || patientGiven;
+    const bool patientGiven = takePatientFields(args, patient);
     if ((saving || patientGiven) && verb != "read") return fail(kUsage, "--save and patient fields go with card read");
     if (patientGiven && !saving) return fail(kUsage, "patient fields go with --save");
     std::string today;

@@ -321,8 +321,6 @@ int runRecords(const Args& input) {
         std::cout << kHelp;
         return args.empty() ? kUsage : kOk;
     }
-    // Errors and warnings stay visible; the core's progress lines would drown them.
-    wxLog::SetLogLevel(wxLOG_Warning);
     const std::string verb = args[0];
     args.erase(args.begin());
     if (verb == "save") return saveSynthetic(args);

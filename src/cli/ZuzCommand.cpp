@@ -1,5 +1,7 @@
 #include "cli/ZuzCommand.h"
 
+#include "cli/RecordSaving.h"
+
 #include "devices/Clock.h"
 #include "devices/zuz/PadLink.h"
 #include "download/PadIncidentSource.h"
@@ -26,6 +28,8 @@ const char kHelp[] =
     "                  kind (patient|selftest-passed|selftest-failed), event sectors, ECG sectors\n"
     "  read POSITION   one incident: name, event records, ECG and ICG samples,\n"
     "                  then its event list (time, mnemonic, sub-mnemonic, label, style)\n"
+    "       --save [--type TYPE] [--surname S] [--forename F] [--dob D] [--patient-id ID]\n"
+    "                  also stores it in the repository as the program's Save does\n"
     "  dump FILE       the whole 1 MiB memory into FILE\n"
     "Reading the memory (list, read, dump) also leaves it in <serial>.bin in the\n"
     "working folder, as the program does.\n"
@@ -81,7 +85,8 @@ int list(PadIncidentSource& source) {
     return kOk;
 }
 
-int read(PadIncidentSource& source, const EventCatalogue& catalogue, const std::string& position) {
+int read(PadIncidentSource& source, const EventCatalogue& catalogue, const std::string& position,
+         const PatientFields* patient) {
     std::size_t end = 0;
     int index = -1;
     try {
@@ -103,7 +108,7 @@ int read(PadIncidentSource& source, const EventCatalogue& catalogue, const std::
     for (const EventItem& item : incident.events())
         std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
                   << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
-    return kOk;
+    return patient ? saveAsRecord(incident, info, *patient) : kOk;
 }
 
 int dump(PadLink& link, const std::string& file) {
@@ -132,13 +137,15 @@ int runZuz(const Args& input) {
     const bool firmwareGiven = takeOption(args, "--firmware", firmware);
     if (firmwareGiven && !emulate) return fail(kUsage, "--firmware goes with --emulate");
     const bool save = takeFlag(args, "--save");
+    PatientFields patient;
+    const bool patientGiven = takePatientFields(args, patient);
+    if (patientGiven && !save) return fail(kUsage, "patient fields go with --save");
 
     const std::size_t operands = verb == "read" || verb == "dump" ? 1 : 0;
     if ((verb != "info" && verb != "list" && verb != "read" && verb != "dump") || (save && verb != "read")) {
         std::cerr << kHelp;
         return fail(kUsage, "unknown verb or option for zuz " + verb);
     }
-    if (save) return fail(kFailure, "--save: saving to the repository is not available yet");
     // Events are named through the catalogue; the emulator's incidents are built with it.
     std::unique_ptr<EventCatalogue> catalogue;
     if (emulate || verb == "list" || verb == "read") {
@@ -174,7 +181,7 @@ int runZuz(const Args& input) {
     SilentProgress silent;
     const int rc = source.buildFromPad(silent);
     if (rc != 0) return fail(kFailure, "cannot list the ZUZ's incidents (" + std::to_string(rc) + ")");
-    return verb == "list" ? list(source) : read(source, *catalogue, args[0]);
+    return verb == "list" ? list(source) : read(source, *catalogue, args[0], save ? &patient : nullptr);
 }
 
 } // namespace velyra::cli

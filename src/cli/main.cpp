@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     using namespace velyra::cli;
     wxInitializer initializer;
     if (!initializer.IsOk()) return fail(kFailure, "cannot initialise");
-    wxLog::SetLogLevel(wxLOG_Message); // informational lines would clutter scripts
+    wxLog::SetLogLevel(wxLOG_Warning); // the program log's notes would clutter scripts
 
     Args args(argv + 1, argv + argc);
     while (!args.empty() && args[0].rfind("--workdir", 0) == 0) {

@@ -1,0 +1,57 @@
+#include "cli/RecordSaving.h"
+
+#include "events/Incident.h"
+#include "events/IncidentInfo.h"
+#include "storage/RecordsIndex.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <iostream>
+
+namespace velyra::cli {
+namespace {
+std::string text(const wxString& s) { return std::string(s.utf8_str()); }
+wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+} // namespace
+
+bool takePatientFields(Args& args, PatientFields& patient) {
+    const std::pair<const char*, std::string*> fields[] = {{"--type", &patient.type},
+                                                            {"--surname", &patient.surname},
+                                                            {"--forename", &patient.forename},
+                                                            {"--dob", &patient.dob},
+                                                            {"--patient-id", &patient.patientId}};
+    bool given = false;
+    for (const auto& [option, field] : fields) given = takeOption(args, option, *field) || given;
+    return given;
+}
+
+wxString eventDateText(const wxDateTime& start) {
+    if (!start.IsValid()) return wxString();
+    return start.Format("%d %b %Y ") + start.Format("%X") + start.Format(" %Z");
+}
+
+int saveAsRecord(Incident& incident, const IncidentInfo& info, const PatientFields& patient) {
+    const wxString name = incident.name();
+    if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath()))
+        return fail(kFailure, "The record " + text(name) + " already exists. Save operation has been aborted");
+    RecordsIndex index;
+    const wxString type = fromUtf8(patient.type);
+    if (index.GetNextRecordName(type).empty()) return fail(kNotFound, "no record type " + patient.type);
+    if (incident.saveToRepository() < 0) return fail(kFailure, "Event NOT saved");
+    RecordEntry entry;
+    entry.key = name;
+    entry.recordName = index.GetNextRecordName(type);
+    entry.surname = fromUtf8(patient.surname);
+    entry.forename = fromUtf8(patient.forename);
+    entry.dateOfBirth = fromUtf8(patient.dob);
+    entry.patientId = fromUtf8(patient.patientId);
+    entry.eventDateTime = eventDateText(info.startTime());
+    entry.sourceId = info.sourceId();
+    if (index.AddRecord(entry) != 0) return fail(kFailure, "the records index refused " + text(entry.recordName));
+    if (!index.Save()) return fail(kFailure, "cannot write the records index");
+    std::cout << "saved\t" << text(entry.recordName) << '\n';
+    return kOk;
+}
+
+} // namespace velyra::cli
