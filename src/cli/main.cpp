@@ -3,6 +3,7 @@
 #include "cli/CardCommand.h"
 #include "cli/CatalogueCommand.h"
 #include "cli/CliCommon.h"
+#include "cli/DataCellCommand.h"
 #include "cli/EventsCommand.h"
 #include "cli/FormatEcgCommand.h"
 #include "cli/RecordsCommand.h"
@@ -23,6 +24,7 @@ const char kHelp[] =
     "groups:\n"
     "  card list|read|config|make DIR      the HXU memory card in a folder\n"
     "  catalogue FILE [--code N | --mnemonic NAME | --sub TABLE N]\n"
+    "  datacell info|list|read N [--emulate usb|parallel]  the Data-Cell in the RXU reader\n"
     "  events FILE [--raw]                 event list of an event file\n"
     "  format-ecg IN.u8 OUT.sig            raw ECG to the display cache\n"
     "  records list|show|export|import|delete|save  the saved records of the repository\n"
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (group == "card") return runCard(args);
     if (group == "catalogue") return runCatalogue(args);
+    if (group == "datacell") return runDataCell(args);
     if (group == "events") return runEvents(args);
     if (group == "format-ecg") return runFormatEcg(args);
     if (group == "records") return runRecords(args);

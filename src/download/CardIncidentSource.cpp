@@ -147,6 +147,7 @@ int CardIncidentSource::buildFromCard(const wxString& folder, ProgressReporter& 
         incidents_.clear();
         working_.clear();
         twoSectors_ = false;
+        listFromDataCell_ = false;
         mark_ = CardMark();
         Build build(folder, progress);
         tablePosition_ = kTableFirstEntry;

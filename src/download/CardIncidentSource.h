@@ -12,6 +12,7 @@
 namespace velyra {
 
 class CardFile;
+class DataCellDevice;
 class EventCatalogue;
 class Incident;
 class ProgressReporter;
@@ -36,6 +37,11 @@ public:
     static constexpr int kNotSameCard = -9;
     // An incident needs a second event sector that belongs to the next one.
     static constexpr int kInconsistentTable = -12;
+    // Data-Cell: an event sector, or (reading an incident) another sector,
+    // could not be read; a sector failed while recognising the Data-Cell.
+    static constexpr int kEventSectorFailed = -4;
+    static constexpr int kSectorFailed = -5;
+    static constexpr int kSameCheckFailed = -1001;
 
     static constexpr int kBuildRange = 1000;
 
@@ -65,6 +71,22 @@ public:
     // seconds × 5 / 2160; -1 when the catalogue lacks a needed mnemonic.
     float cardUsage(const wxString& folder);
 
+    // The Data-Cell: its incident table from block 62719 down, each incident's
+    // event, ECG and voice blocks. The link is the open Data-Cell link of
+    // the operation (not owned; null between operations).
+    void setDevice(DataCellDevice* link) { device_ = link; }
+    // kDone, kNoIncidents, kMissing (mnemonic, or no device set),
+    // kEventSectorFailed or kInconsistentTable. When the Data-Cell is the
+    // one of the last build, only entries added since are read.
+    int buildFromDataCell(ProgressReporter& progress);
+    // kDone, kCancelled, kMissing (no such position or no device),
+    // kEventSectorFailed, kSectorFailed or kNotSameCard (another Data-Cell).
+    int readFromDataCell(int index, Incident& incident, ProgressReporter& progress);
+    // 1 when the Data-Cell still holds the last incident's records the last
+    // build read; 0 when not, or when the list is not a Data-Cell's;
+    // kSameCheckFailed when a block cannot be read.
+    int isSameDataCell();
+
     // The self-test verdict in the working events: 1 passed, 0 failed, -1 none.
     int analyseAutostart() const;
     // The records the last build examined last, and whether it read that
@@ -79,6 +101,9 @@ private:
     int examine(Build& build, std::size_t i, const Codes& codes);
     bool readWorkingSector(Build& build, long sector, std::vector<uint8_t>& seen);
     bool isSameCard(int index, CardFile& data, CardFile& events, CardFile& config);
+    struct CellBuild;
+    int scanDataCellTable(CellBuild& build);
+    int examineDataCell(CellBuild& build, std::size_t i);
 
     const EventCatalogue& catalogue_;
     UserNotices* notices_ = nullptr;
@@ -88,6 +113,8 @@ private:
     long tableSector_ = 0;    // file sector of data.dat being scanned
     int tablePosition_ = 8;
     bool twoSectors_ = false;
+    DataCellDevice* device_ = nullptr;
+    bool listFromDataCell_ = false;  // the list is a Data-Cell's, not a card's
 
     // What the last build saw, to recognise the card before a read: the
     // files' sizes, the table sectors scanned, the fill marks and serial of

@@ -1,0 +1,58 @@
+// velyra-cli datacell on the emulated Data-Cell, as a script would run it.
+#include "support/TempWorkDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace velyra {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+};
+
+CliRun dataCellCli(const test::TempWorkDir& dir, const std::string& arguments) {
+    const std::string command = std::string(VELYRA_RUN_DIR "/velyra-cli --workdir ") + dir.path() + " datacell " +
+                                arguments + " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf 2>&1";
+    CliRun r{-1, {}};
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+        const int status = ::pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return r;
+}
+
+TEST(DataCellCli, VerbsOnTheEmulatedDataCell) {
+    test::TempWorkDir dir;
+    struct Case {
+        std::string args;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"info --emulate usb", 0, "transport\tusb\nbattery serial\tBSN-0001234\n"},
+        {"info --emulate parallel", 0, "remaining capacity\t10849600\nvolume\t3\n"},
+        {"list --emulate usb", 0, "1\tAED12345678280226143005\t2026-02-28 14:30:05\t18\tselftest-passed\t11-12\t2084-2089\t22000-22127\n"},
+        {"list --emulate parallel", 0, "2\tAED12345678010326143005\t2026-03-01 14:30:05\t"},
+        {"read 1 --emulate usb", 0, "name\tAED12345678280226143005\nrecords\t100\necg\t3072\nvoice\t65536\n"},
+        {"read 3 --emulate usb", 1, "no incident at 3"},
+        {"read x --emulate usb", 2, "POSITION"},
+        {"list --emulate serial", 2, "--emulate wants usb or parallel"},
+        {"erase --emulate usb", 2, "unknown verb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = dataCellCli(dir, c.args);
+        EXPECT_EQ(c.status, r.status) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(c.output)) << r.out;
+    }
+}
+
+} // namespace
+} // namespace velyra
