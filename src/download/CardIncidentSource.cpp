@@ -1,5 +1,7 @@
 #include "download/CardIncidentSource.h"
 
+#include "events/StartUpTime.h"
+
 #include "download/CardFile.h"
 #include "download/HxuCardLayout.h"
 #include "download/UserNotices.h"
@@ -46,20 +48,6 @@ int toFileSector(uint32_t cardSector, long first) {
     return static_cast<int>(std::clamp<long long>(s, INT_MIN, INT_MAX));
 }
 
-// Records t to t + 6: years since 2000, month, day, (weekday), hour, minute,
-// second. Values no clock gives leave the start time unset.
-wxDateTime startTimeOf(const RawEventList& events, int t) {
-    const int year = events[t].parameter, month = events[t + 1].parameter, day = events[t + 2].parameter;
-    const int hour = events[t + 4].parameter, minute = events[t + 5].parameter, second = events[t + 6].parameter;
-    if (year < 0 || year > 99 || month < 1 || month > 12 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59)
-        return wxDateTime();
-    const auto m = static_cast<wxDateTime::Month>(month - 1);
-    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, 2000 + year)) return wxDateTime();
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, 2000 + year,
-                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
-                      static_cast<wxDateTime::wxDateTime_t>(second));
-}
 
 // Progress that neither passes the dialog's range nor goes back.
 class BoundedProgress {
@@ -296,7 +284,7 @@ int CardIncidentSource::examine(Build& build, std::size_t i, const Codes& codes)
         wxLogWarning("expected EV_START_UP_SECOND not found");
         return kDone;
     }
-    info.setStartTime(startTimeOf(working_, t));
+    info.setStartTime(startUpTimeOf(working_, t));
     const int highByte = (info.spkSector() >> 8) & 0xFF;
     const bool autostart = highByte == 0x01 || highByte == 0x11;
     info.setAutostart(autostart);

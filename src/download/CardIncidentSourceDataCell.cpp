@@ -2,6 +2,8 @@
 // block through the Data-Cell link.
 #include "download/CardIncidentSource.h"
 
+#include "events/StartUpTime.h"
+
 #include "download/DataCellDevice.h"
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
@@ -44,18 +46,6 @@ private:
     int value_ = 0;
 };
 
-wxDateTime startTimeOf(const RawEventList& events, int t) {
-    const int year = events[t].parameter, month = events[t + 1].parameter, day = events[t + 2].parameter;
-    const int hour = events[t + 4].parameter, minute = events[t + 5].parameter, second = events[t + 6].parameter;
-    if (year < 0 || year > 99 || month < 1 || month > 12 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59)
-        return wxDateTime();
-    const auto m = static_cast<wxDateTime::Month>(month - 1);
-    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, 2000 + year)) return wxDateTime();
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, 2000 + year,
-                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
-                      static_cast<wxDateTime::wxDateTime_t>(second));
-}
 
 } // namespace
 
@@ -208,7 +198,7 @@ int CardIncidentSource::examineDataCell(CellBuild& build, std::size_t i) {
         wxLogWarning("expected EV_START_UP_SECOND not found");
         return kDone;
     }
-    info.setStartTime(startTimeOf(working_, t));
+    info.setStartTime(startUpTimeOf(working_, t));
     if (working_[t + 7].code != build.autostart) {
         wxLogWarning("expected EV_AUTOSTART not found");
         return kDone;

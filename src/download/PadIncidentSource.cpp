@@ -1,5 +1,7 @@
 #include "download/PadIncidentSource.h"
 
+#include "events/StartUpTime.h"
+
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
 #include "wxUtility/BigEndian.h"
@@ -34,20 +36,6 @@ bool findCodes(const EventCatalogue& catalogue, Codes& codes) {
     return true;
 }
 
-// The start-up records c to c + 6: years since 2000, month, day, (weekday),
-// hour, minute, second. Values no clock gives leave the start time unset.
-wxDateTime startTimeOf(const RawEventList& events, int c) {
-    const int year = events[c].parameter, month = events[c + 1].parameter, day = events[c + 2].parameter;
-    const int hour = events[c + 4].parameter, minute = events[c + 5].parameter, second = events[c + 6].parameter;
-    if (year < 0 || year > 99 || month < 1 || month > 12 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59)
-        return wxDateTime();
-    const auto m = static_cast<wxDateTime::Month>(month - 1);
-    if (day < 1 || day > wxDateTime::GetNumberOfDays(m, 2000 + year)) return wxDateTime();
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), m, 2000 + year,
-                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
-                      static_cast<wxDateTime::wxDateTime_t>(second));
-}
 
 // Progress never passes the range the dialog was opened with.
 class BoundedProgress {
@@ -133,7 +121,7 @@ int PadIncidentSource::buildFromPad(ProgressReporter& progress) {
             wxLogWarning("expected EV_START_UP_SECOND not found");
             continue;
         }
-        info.setStartTime(startTimeOf(working_, c));
+        info.setStartTime(startUpTimeOf(working_, c));
 
         if (working_[c + 7].code != code.autostart) {
             wxLogWarning("expected EV_AUTOSTART not found");
