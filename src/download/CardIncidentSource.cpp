@@ -1,4 +1,5 @@
 #include "download/CardIncidentSource.h"
+#include "wxUtility/BoundedProgress.h"
 
 #include "events/StartUpTime.h"
 
@@ -49,21 +50,6 @@ int toFileSector(uint32_t cardSector, long first) {
 }
 
 
-// Progress that neither passes the dialog's range nor goes back.
-class BoundedProgress {
-public:
-    BoundedProgress(ProgressReporter& progress, int range) : progress_(progress), range_(range) {}
-    bool advance(int by) {
-        value_ += std::max(0, by);
-        return progress_.update(std::min(value_, range_));
-    }
-    int value() const { return value_; }
-
-private:
-    ProgressReporter& progress_;
-    int range_;
-    int value_ = 0;
-};
 
 class ProgressOpen {
 public:

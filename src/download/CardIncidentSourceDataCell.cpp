@@ -1,6 +1,7 @@
 // The Data-Cell half of CardIncidentSource: the AED's card read block by
 // block through the Data-Cell link.
 #include "download/CardIncidentSource.h"
+#include "wxUtility/BoundedProgress.h"
 
 #include "events/StartUpTime.h"
 
@@ -27,23 +28,17 @@ constexpr int kFirstEntry = 8, kEntrySize = 6, kEntriesPerSector = 84;
 constexpr long kTableFloor = 4;
 constexpr int kEcgFillMark = 50, kEventFillMark = 52, kVoiceFillMark = 54;
 
-class Progress {
+// A progress dialog open for the length of one operation.
+class Progress : public BoundedProgress {
 public:
     Progress(ProgressReporter& progress, const wxString& title, const wxString& message, int range, bool cancellable)
-        : progress_(progress), range_(std::max(range, 0)) {
-        progress_.open(title, message, range, cancellable);
+        : BoundedProgress(progress, range), reporter_(progress) {
+        reporter_.open(title, message, range, cancellable);
     }
-    ~Progress() { progress_.close(); }
-    bool advance(int by) {
-        value_ += std::max(0, by);
-        return progress_.update(std::min(value_, range_));
-    }
-    int value() const { return value_; }
+    ~Progress() { reporter_.close(); }
 
 private:
-    ProgressReporter& progress_;
-    int range_;
-    int value_ = 0;
+    ProgressReporter& reporter_;
 };
 
 

@@ -1,4 +1,5 @@
 #include "download/PadIncidentSource.h"
+#include "wxUtility/BoundedProgress.h"
 
 #include "events/StartUpTime.h"
 
@@ -37,21 +38,6 @@ bool findCodes(const EventCatalogue& catalogue, Codes& codes) {
 }
 
 
-// Progress never passes the range the dialog was opened with.
-class BoundedProgress {
-public:
-    BoundedProgress(ProgressReporter& progress, int range, int start)
-        : progress_(progress), range_(range), value_(start) {}
-    void advance(int by) {
-        value_ += by;
-        progress_.update(std::min(value_, range_));
-    }
-
-private:
-    ProgressReporter& progress_;
-    int range_;
-    int value_;
-};
 
 } // namespace
 
