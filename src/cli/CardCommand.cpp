@@ -98,8 +98,7 @@ int list(const CardIncidentSource& source) {
 int read(CardIncidentSource& source, const EventCatalogue& catalogue, const wxString& folder,
          const std::string& position, const PatientFields* patient) {
     int index = -1;
-    if (!parseCount(position, index)) return fail(kUsage, "POSITION wants a number from 0");
-    if (index >= static_cast<int>(source.incidents().size())) return fail(kNotFound, "no incident at " + position);
+    if (const int status = parsePosition(position, static_cast<int>(source.incidents().size()), index)) return status;
 
     const IncidentInfo info = source.incidents()[index];
     Incident incident(catalogue, info.name());
@@ -111,9 +110,7 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const wxSt
     incident.buildEventList();
     std::cout << "name\t" << text(incident.name()) << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
               << incident.ecg().size() << "\nicg\t" << incident.icg().size() << '\n';
-    for (const EventItem& item : incident.events())
-        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
-                  << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
+    printEventList(incident);
     return patient ? saveAsRecord(incident, info, *patient) : kOk;
 }
 

@@ -111,15 +111,8 @@ int list(const CardIncidentSource& source) {
 
 int read(CardIncidentSource& source, const EventCatalogue& catalogue, const std::string& position,
          const PatientFields* patient) {
-    std::size_t end = 0;
     int index = -1;
-    try {
-        index = std::stoi(position, &end);
-    } catch (const std::exception&) {
-        end = 0;
-    }
-    if (end != position.size() || index < 0) return fail(kUsage, "POSITION wants a number from 0");
-    if (index >= static_cast<int>(source.incidents().size())) return fail(kNotFound, "no incident at " + position);
+    if (const int status = parsePosition(position, static_cast<int>(source.incidents().size()), index)) return status;
     const IncidentInfo& info = source.incidents()[index];
     Incident incident(catalogue, info.name());
     SilentProgress silent;
@@ -128,9 +121,7 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const std:
     incident.buildEventList();
     std::cout << "name\t" << incident.name() << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
               << incident.ecg().size() << "\nvoice\t" << incident.voice().size() << '\n';
-    for (const EventItem& item : incident.events())
-        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
-                  << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
+    printEventList(incident);
     return patient ? saveAsRecord(incident, info, *patient) : kOk;
 }
 

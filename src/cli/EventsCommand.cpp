@@ -1,5 +1,7 @@
 #include "cli/EventsCommand.h"
 
+#include "cli/RecordSaving.h"
+
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
 #include "events/EventTimeText.h"
@@ -56,9 +58,7 @@ int runEvents(const Args& input) {
         return kOk;
     }
     incident.buildEventList();
-    for (const EventItem& item : incident.events())
-        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
-                  << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
+    printEventList(incident);
     return kOk;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/RecordSaving.h"
 
+#include "events/EcgDisplayCache.h"
+#include "events/EventTimeText.h"
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
 #include "storage/RecordsIndex.h"
@@ -8,12 +10,32 @@
 #include <wx/filename.h>
 
 #include <iostream>
+#include <stdexcept>
 
 namespace velyra::cli {
 namespace {
 std::string text(const wxString& s) { return std::string(s.utf8_str()); }
 wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 } // namespace
+
+int parsePosition(const std::string& position, int count, int& index) {
+    std::size_t end = 0;
+    index = -1;
+    try {
+        index = std::stoi(position, &end);
+    } catch (const std::exception&) {
+        end = 0;
+    }
+    if (end != position.size() || index < 0) return fail(kUsage, "POSITION wants a number from 0");
+    if (index >= count) return fail(kNotFound, "no incident at " + position);
+    return kOk;
+}
+
+void printEventList(const Incident& incident) {
+    for (const EventItem& item : incident.events())
+        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
+                  << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
+}
 
 bool takePatientFields(Args& args, PatientFields& patient) {
     const std::pair<const char*, std::string*> fields[] = {{"--type", &patient.type},

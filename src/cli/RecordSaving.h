@@ -16,6 +16,12 @@ struct PatientFields {
     std::string type = "Subject", surname, forename, dob, patientId;
 };
 
+// A list position ("0", "1", ...) of a list of `count`; returns an exit status.
+int parsePosition(const std::string& text, int count, int& index);
+// The incident's event list, one line per listed event: time with
+// milliseconds, mnemonic, sub-mnemonic, label, style.
+void printEventList(const Incident& incident);
+
 // Takes "--type --surname --forename --dob --patient-id"; true when any was given.
 bool takePatientFields(Args& args, PatientFields& patient);
 // The event date text of a downloaded incident, as the viewer shows and stores it.
