@@ -1,6 +1,6 @@
 #include "cli/CardCommand.h"
 
-#include "cli/RecordSaving.h"
+#include "cli/IncidentVerbs.h"
 
 #include "download/CardIncidentSource.h"
 #include "download/HxuCardLayout.h"

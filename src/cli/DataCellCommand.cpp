@@ -1,6 +1,6 @@
 #include "cli/DataCellCommand.h"
 
-#include "cli/RecordSaving.h"
+#include "cli/IncidentVerbs.h"
 
 #include "devices/Clock.h"
 #include "devices/datacell/DataCellLink.h"

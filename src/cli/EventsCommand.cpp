@@ -1,6 +1,6 @@
 #include "cli/EventsCommand.h"
 
-#include "cli/RecordSaving.h"
+#include "cli/IncidentVerbs.h"
 
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"

@@ -1,6 +1,6 @@
 #include "cli/ZuzCommand.h"
 
-#include "cli/RecordSaving.h"
+#include "cli/IncidentVerbs.h"
 
 #include "devices/Clock.h"
 #include "devices/zuz/PadLink.h"

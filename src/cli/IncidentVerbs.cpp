@@ -1,4 +1,4 @@
-#include "cli/RecordSaving.h"
+#include "cli/IncidentVerbs.h"
 
 #include "events/EcgDisplayCache.h"
 #include "events/EventTimeText.h"

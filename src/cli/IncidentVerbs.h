@@ -1,5 +1,7 @@
 #pragma once
 
+// What the verbs that read one incident (card, zuz, datacell, events) share.
+
 #include "cli/CliCommon.h"
 
 #include <wx/datetime.h>
