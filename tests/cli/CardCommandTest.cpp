@@ -1,35 +1,21 @@
 // velyra-cli card: a generated card listed, read, saved and its settings shown.
+#include "support/RunCommand.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
 
 namespace velyra {
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
-
 // Local time is UTC for the names and dates.
-Result cardCli(const std::string& workdir, const std::string& arguments) {
+test::CommandResult cardCli(const std::string& workdir, const std::string& arguments) {
     const std::string command = "TZ=UTC " VELYRA_RUN_DIR "/velyra-cli --workdir " + workdir + " card " + arguments +
-                                " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf 2>&1";
-    Result r{-1, {}};
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-        const int status = ::pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return r;
+                                " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf";
+    return test::runCommand(command);
 }
 
-bool has(const Result& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
+bool has(const test::CommandResult& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
 
 TEST(CardCommand, MakeListReadSaveConfig) {
     test::TempWorkDir dir;
@@ -57,7 +43,7 @@ TEST(CardCommand, MakeListReadSaveConfig) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const Result r = cardCli(dir.path(), c.args);
+        const test::CommandResult r = cardCli(dir.path(), c.args);
         EXPECT_EQ(c.status, r.status) << r.out;
         EXPECT_TRUE(has(r, c.output)) << r.out;
     }

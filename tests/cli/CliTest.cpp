@@ -1,30 +1,16 @@
 // The command-line companion run as scripts run it.
+#include "support/RunCommand.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
 
 namespace velyra {
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-Result cli(const std::string& arguments) {
-    const std::string command = std::string(VELYRA_RUN_DIR "/velyra-cli ") + arguments + " 2>&1";
-    Result r{-1, {}};
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-        const int status = ::pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return r;
+test::CommandResult cli(const std::string& arguments) {
+    const std::string command = std::string(VELYRA_RUN_DIR "/velyra-cli ") + arguments + "";
+    return test::runCommand(command);
 }
 
 TEST(Cli, CatalogueLookups) {
@@ -42,7 +28,7 @@ TEST(Cli, CatalogueLookups) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const Result r = cli(c.args);
+        const test::CommandResult r = cli(c.args);
         EXPECT_EQ(c.status, r.status) << r.out;
         EXPECT_NE(std::string::npos, r.out.find(c.output)) << r.out;
     }
@@ -51,18 +37,18 @@ TEST(Cli, CatalogueLookups) {
 TEST(Cli, SynthesisedIncidentReadsBackAsAnEventList) {
     test::TempWorkDir dir;
     const std::string catalogue = " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf";
-    const Result made = cli("synth " + dir.path() + "/r --device hxu --start \"2026-03-01 14:30:05\"" + catalogue);
+    const test::CommandResult made = cli("synth " + dir.path() + "/r --device hxu --start \"2026-03-01 14:30:05\"" + catalogue);
     ASSERT_EQ(0, made.status) << made.out;
     EXPECT_NE(std::string::npos, made.out.find("name\tHXU12345678010326143005\n")) << made.out;
     EXPECT_TRUE(dir.exists("r.icg"));
     EXPECT_FALSE(dir.exists("r.voice"));
 
-    const Result list = cli("events " + dir.path() + "/r.evt" + catalogue);
+    const test::CommandResult list = cli("events " + dir.path() + "/r.evt" + catalogue);
     ASSERT_EQ(0, list.status) << list.out;
     EXPECT_NE(std::string::npos, list.out.find("\tEV_SYS_SHOCK\t\tSHOCK #1 (150J)\t10\n")) << list.out;
     EXPECT_NE(std::string::npos, list.out.find("\tEV_SYS_SHOCK\t\tSHOCK #2 (200J)\t10\n")) << list.out;
 
-    const Result cache = cli("format-ecg " + dir.path() + "/r.ecg " + dir.path() + "/r.sig");
+    const test::CommandResult cache = cli("format-ecg " + dir.path() + "/r.ecg " + dir.path() + "/r.sig");
     ASSERT_EQ(0, cache.status) << cache.out;
     EXPECT_EQ(4 * (dir.read("r.ecg").size() - 88), dir.read("r.sig").size());
     EXPECT_EQ(2, cli("synth " + dir.path() + "/x --start yesterday" + catalogue).status);

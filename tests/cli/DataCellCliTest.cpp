@@ -1,31 +1,17 @@
 // velyra-cli datacell on the emulated Data-Cell, as a script would run it.
+#include "support/RunCommand.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
 
 namespace velyra {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun dataCellCli(const test::TempWorkDir& dir, const std::string& arguments) {
+test::CommandResult dataCellCli(const test::TempWorkDir& dir, const std::string& arguments) {
     const std::string command = std::string(VELYRA_RUN_DIR "/velyra-cli --workdir ") + dir.path() + " datacell " +
-                                arguments + " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf 2>&1";
-    CliRun r{-1, {}};
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-        const int status = ::pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return r;
+                                arguments + " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf";
+    return test::runCommand(command);
 }
 
 TEST(DataCellCli, VerbsOnTheEmulatedDataCell) {
@@ -48,7 +34,7 @@ TEST(DataCellCli, VerbsOnTheEmulatedDataCell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const CliRun r = dataCellCli(dir, c.args);
+        const test::CommandResult r = dataCellCli(dir, c.args);
         EXPECT_EQ(c.status, r.status) << r.out;
         EXPECT_NE(std::string::npos, r.out.find(c.output)) << r.out;
     }
