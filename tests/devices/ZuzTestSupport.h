@@ -3,6 +3,8 @@
 // Recorders for the seams the ZUZ link and the ZUZ source report through.
 
 #include "devices/WaitNotifier.h"
+#include "support/ShippedCatalogue.h"
+#include "support/TestLog.h"
 #include "events/EventCatalogue.h"
 #include "wxUtility/ProgressReporter.h"
 
@@ -15,39 +17,10 @@
 
 namespace velyra::zuztest {
 
-inline const EventCatalogue& shippedCatalogue() {
-    static const EventCatalogue catalogue(VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf");
-    return catalogue;
-}
+using test::codeOf;
+using LogCapture = test::LogLines;
+using test::shippedCatalogue;
 
-inline int codeOf(const char* mnemonic) {
-    const EventCodeEntry* e = shippedCatalogue().findMnemonic(mnemonic);
-    return e ? e->code() : -1;
-}
-
-// The log lines written while it lives, with their levels.
-class LogCapture : public wxLog {
-public:
-    LogCapture() : previous_(wxLog::SetActiveTarget(this)) {}
-    ~LogCapture() override { wxLog::SetActiveTarget(previous_); }
-
-    bool has(wxLogLevel level, const std::string& text) const {
-        return std::find(lines.begin(), lines.end(), std::make_pair(level, text)) != lines.end();
-    }
-    int count(wxLogLevel level) const {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.first == level; }));
-    }
-
-    std::vector<std::pair<wxLogLevel, std::string>> lines;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
-        lines.emplace_back(level, std::string(msg.utf8_str()));
-    }
-
-private:
-    wxLog* previous_;
-};
 
 class RecordingProgress : public ProgressReporter {
 public:

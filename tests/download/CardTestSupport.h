@@ -3,6 +3,8 @@
 // Generated HXU cards and recorders for the seams the card source reports through.
 
 #include "download/UserNotices.h"
+#include "support/ShippedCatalogue.h"
+#include "support/TestLog.h"
 #include "events/EventCatalogue.h"
 #include "simulation/HxuCardWriter.h"
 #include "wxUtility/ProgressReporter.h"
@@ -17,15 +19,9 @@
 
 namespace velyra::cardtest {
 
-inline const EventCatalogue& shippedCatalogue() {
-    static const EventCatalogue catalogue(VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf");
-    return catalogue;
-}
-
-inline int codeOf(const char* mnemonic) {
-    const EventCodeEntry* e = shippedCatalogue().findMnemonic(mnemonic);
-    return e ? e->code() : -1;
-}
+using test::codeOf;
+using LogCapture = test::LogLines;
+using test::shippedCatalogue;
 
 constexpr char kSerial[] = "24681357";
 
@@ -69,33 +65,6 @@ inline void writeCard(const sim::HxuCardImage& card, const std::string& folder) 
     ASSERT_TRUE(card.write(wxString::FromUTF8(folder.c_str()), &error)) << error;
 }
 
-// The log lines written while it lives, with their levels.
-class LogCapture : public wxLog {
-public:
-    LogCapture() : previous_(wxLog::SetActiveTarget(this)), level_(wxLog::GetLogLevel()) {
-        wxLog::SetLogLevel(wxLOG_Info);
-    }
-    ~LogCapture() override {
-        wxLog::SetActiveTarget(previous_);
-        wxLog::SetLogLevel(level_);
-    }
-    std::vector<std::string> at(wxLogLevel level) const {
-        std::vector<std::string> texts;
-        for (const auto& l : lines)
-            if (l.first == level) texts.push_back(l.second);
-        return texts;
-    }
-    std::vector<std::pair<wxLogLevel, std::string>> lines;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
-        lines.emplace_back(level, std::string(msg.utf8_str()));
-    }
-
-private:
-    wxLog* previous_;
-    wxLogLevel level_;
-};
 
 class RecordingProgress : public ProgressReporter {
 public:
