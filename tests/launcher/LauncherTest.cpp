@@ -67,9 +67,10 @@ TEST(DriverLauncher, RunsTheInstallerForTheWidthAndAlwaysExitsWithZero) {
          "ERROR: CreateProcess(): 0x2: No such file or directory\nNo process created\n", nullptr},
         {"installer not executable", Width::native, Installers::notExecutable, "",
          "ERROR: CreateProcess(): 0xD: Permission denied\nNo process created\n", nullptr},
-        {"installer exits with 5, its output after ours", Width::native, Installers::executable,
-         "echo installing; exit 5",
-         "CreateProcess succeeded\ninstalling\nProcess finished.\nProcess exit code = 0x5\nThread exit code = 0x5\n",
+        // The installer prints nothing: its lines and ours share a pipe, and
+        // it may write before our "CreateProcess succeeded" is out.
+        {"installer exits with 5", Width::native, Installers::executable, "exit 5",
+         "CreateProcess succeeded\nProcess finished.\nProcess exit code = 0x5\nThread exit code = 0x5\n",
          kSystemIs64Bit ? "x64" : "x86"},
         {"installer killed by SIGTERM", Width::native, Installers::executable, "kill -TERM $$",
          "CreateProcess succeeded\nProcess finished.\nProcess exit code = 0x8F\nThread exit code = 0x8F\n",
