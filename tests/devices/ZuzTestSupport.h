@@ -3,6 +3,7 @@
 // Recorders for the seams the ZUZ link and the ZUZ source report through.
 
 #include "devices/WaitNotifier.h"
+#include "support/ProgressRecorder.h"
 #include "support/ShippedCatalogue.h"
 #include "support/TestLog.h"
 #include "events/EventCatalogue.h"
@@ -22,29 +23,7 @@ using LogCapture = test::LogLines;
 using test::shippedCatalogue;
 
 
-class RecordingProgress : public ProgressReporter {
-public:
-    void open(const wxString& t, const wxString& m, int r, bool c) override {
-        title = t;
-        message = m;
-        range = r;
-        cancellable = c;
-        ++opened;
-    }
-    bool update(int value, const wxString*) override {
-        values.push_back(value);
-        return true;
-    }
-    void close() override { ++closed; }
-
-    int maxValue() const { return values.empty() ? -1 : *std::max_element(values.begin(), values.end()); }
-
-    wxString title, message;
-    int range = -1;
-    bool cancellable = true;
-    int opened = 0, closed = 0;
-    std::vector<int> values;
-};
+using RecordingProgress = test::ProgressRecorder;
 
 class RecordingWaits : public WaitNotifier {
 public:

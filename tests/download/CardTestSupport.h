@@ -3,6 +3,7 @@
 // Generated HXU cards and recorders for the seams the card source reports through.
 
 #include "download/UserNotices.h"
+#include "support/ProgressRecorder.h"
 #include "support/ShippedCatalogue.h"
 #include "support/TestLog.h"
 #include "events/EventCatalogue.h"
@@ -66,28 +67,7 @@ inline void writeCard(const sim::HxuCardImage& card, const std::string& folder) 
 }
 
 
-class RecordingProgress : public ProgressReporter {
-public:
-    void open(const wxString& t, const wxString& m, int r, bool c) override {
-        title = t;
-        message = m;
-        range = r;
-        cancellable = c;
-        ++opened;
-    }
-    bool update(int value, const wxString*) override {
-        values.push_back(value);
-        return cancelAt < 0 || static_cast<int>(values.size()) < cancelAt;
-    }
-    void close() override { ++closed; }
-
-    wxString title, message;
-    int range = -1;
-    bool cancellable = false;
-    int opened = 0, closed = 0;
-    int cancelAt = -1;   // the update that answers "cancelled", counting from 1
-    std::vector<int> values;
-};
+using RecordingProgress = test::ProgressRecorder;
 
 class RecordingNotices : public UserNotices {
 public:
