@@ -107,11 +107,7 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const wxSt
     if (rc == CardIncidentSource::kNotSameCard)
         return fail(kFailure, "the card changed while it was read; list it again");
     if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
-    incident.buildEventList();
-    std::cout << "name\t" << text(incident.name()) << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
-              << incident.ecg().size() << "\nicg\t" << incident.icg().size() << '\n';
-    printEventList(incident);
-    return patient ? saveAsRecord(incident, info, *patient) : kOk;
+    return reportReadIncident(incident, info, "icg", incident.icg().size(), patient);
 }
 
 int config(CardIncidentSource& source, const wxString& folder, const std::string& todayText) {

@@ -118,11 +118,7 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const std:
     SilentProgress silent;
     const int rc = source.readFromDataCell(index, incident, silent);
     if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
-    incident.buildEventList();
-    std::cout << "name\t" << incident.name() << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
-              << incident.ecg().size() << "\nvoice\t" << incident.voice().size() << '\n';
-    printEventList(incident);
-    return patient ? saveAsRecord(incident, info, *patient) : kOk;
+    return reportReadIncident(incident, info, "voice", incident.voice().size(), patient);
 }
 
 } // namespace

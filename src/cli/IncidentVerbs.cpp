@@ -37,6 +37,15 @@ void printEventList(const Incident& incident) {
                   << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
 }
 
+int reportReadIncident(Incident& incident, const IncidentInfo& info, const char* secondSignal,
+                       std::size_t secondSamples, const PatientFields* patient) {
+    incident.buildEventList();
+    std::cout << "name\t" << text(incident.name()) << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
+              << incident.ecg().size() << '\n' << secondSignal << '\t' << secondSamples << '\n';
+    printEventList(incident);
+    return patient ? saveAsRecord(incident, info, *patient) : kOk;
+}
+
 bool takePatientFields(Args& args, PatientFields& patient) {
     const std::pair<const char*, std::string*> fields[] = {{"--type", &patient.type},
                                                             {"--surname", &patient.surname},

@@ -24,6 +24,12 @@ int parsePosition(const std::string& text, int count, int& index);
 // milliseconds, mnemonic, sub-mnemonic, label, style.
 void printEventList(const Incident& incident);
 
+// What the read verbs print of an incident just read: name, raw records, ECG
+// samples and the device's second signal ("icg" or "voice"), then the event
+// list; with patient fields it is then saved. Returns an exit status.
+int reportReadIncident(Incident& incident, const IncidentInfo& info, const char* secondSignal,
+                       std::size_t secondSamples, const PatientFields* patient);
+
 // Takes "--type --surname --forename --dob --patient-id"; true when any was given.
 bool takePatientFields(Args& args, PatientFields& patient);
 // The event date text of a downloaded incident, as the viewer shows and stores it.

@@ -95,11 +95,7 @@ int read(PadIncidentSource& source, const EventCatalogue& catalogue, const std::
     SilentProgress silent;
     const int rc = source.readFromPad(index, incident, silent);
     if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
-    incident.buildEventList();
-    std::cout << "name\t" << incident.name() << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
-              << incident.ecg().size() << "\nicg\t" << incident.icg().size() << '\n';
-    printEventList(incident);
-    return patient ? saveAsRecord(incident, info, *patient) : kOk;
+    return reportReadIncident(incident, info, "icg", incident.icg().size(), patient);
 }
 
 int dump(PadLink& link, const std::string& file) {
