@@ -8,6 +8,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,10 +36,29 @@ void reexecUnderXvfb(int argc, char** argv) {
     std::exit(2);
 }
 
+// GTK very rarely fails to connect to a shared Xvfb while other clients connect;
+// a fresh process connects, so try again a few times before failing the test.
+[[noreturn]] void retryOrFail(char** argv, const std::string& home) {
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    const char* previous = std::getenv("VELYRA_UI_INIT_ATTEMPT");
+    const int attempt = previous ? std::atoi(previous) + 1 : 1;
+    std::fprintf(stderr, "ui_tests: the toolkit could not start on display %s (attempt %d)\n",
+                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(none)", attempt);
+    if (attempt < 4) {
+        ::setenv("VELYRA_UI_INIT_ATTEMPT", std::to_string(attempt).c_str(), 1);
+        ::usleep(300000);
+        ::execv("/proc/self/exe", argv);
+        std::perror("execv");
+    }
+    std::exit(2);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool listing = isListing(argc, argv);
+    std::vector<char*> originalArgs(argv, argv + argc + 1); // the test framework edits argv
     if (!listing && !std::getenv("DISPLAY")) reexecUnderXvfb(argc, argv);
 
     ::setenv("NO_AT_BRIDGE", "1", 1);
@@ -52,10 +72,11 @@ int main(int argc, char** argv) {
 
     ::alarm(300); // a dialog waiting for ever must not hang the suite
 
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
-    wxInitAllImageHandlers();
+    // Before the toolkit starts, so a failed start says why.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) retryOrFail(originalArgs.data(), home);
+    wxInitAllImageHandlers();
     velyra::test::ModalExpectations::instance().Register();
 
     const int result = RUN_ALL_TESTS();
