@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) retryOrFail(originalArgs.data(), home);
+    // The toolkit may have put its own window log in place while starting.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
     velyra::test::ModalExpectations::instance().Register();
 

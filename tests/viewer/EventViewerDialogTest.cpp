@@ -7,6 +7,8 @@
 #include "storage/RecordsIndex.h"
 #include "support/ModalExpectations.h"
 
+#include "support/TestLog.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -41,16 +43,13 @@ protected:
 
 TEST_F(ViewerFixture, WithoutADisplayCacheTheViewerStaysEmpty) {
     auto empty = std::make_unique<Incident>(*catalogue_, "AED1");
-    wxLogBuffer* log = new wxLogBuffer;
-    wxLog* previous = wxLog::SetActiveTarget(log);
+    LogLines log;
     {
         EventViewerDialog viewer(std::move(empty), &index_, nullptr, "", "*Untitled");
         EXPECT_FALSE(viewer.hasControls());
     }
-    const wxString logged = log->GetBuffer();
-    delete wxLog::SetActiveTarget(previous);
-    EXPECT_TRUE(logged.Contains("Couldn't locate cache file: AED1_ecg.sig")) << logged;
-    EXPECT_TRUE(logged.Contains("Check you called filterecg()!")) << logged;
+    EXPECT_TRUE(log.has(wxLOG_Error, "Couldn't locate cache file: AED1_ecg.sig"));
+    EXPECT_TRUE(log.has(wxLOG_Message, "Check you called filterecg()!"));
 }
 
 TEST_F(ViewerFixture, ShortRecordingCannotScroll) {
