@@ -37,6 +37,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_BUTTON(ID_AED_SETTINGS, MainFrame::OnAedSettings)
     EVT_BUTTON(ID_PAD_DIAGNOSTICS, MainFrame::OnRunDiagnostics)
     EVT_COMBOBOX(ID_TEST_CHOICE, MainFrame::OnTestSelected)
+    EVT_BUTTON(ID_TEST_START, MainFrame::OnTestStart)
     EVT_BUTTON(ID_BACK_PAD_HXU, MainFrame::OnBack)
     EVT_BUTTON(ID_BACK_AED, MainFrame::OnBack)
     EVT_BUTTON(ID_BACK_EVENTS, MainFrame::OnBack)
@@ -127,6 +128,11 @@ void MainFrame::ExitApplication() {
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
+    // A diagnostic test in progress still runs on this window's stack.
+    if (testRunning_ && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     if (ExitGuardRefuses() && event.CanVeto()) {
         event.Veto();
         return;
@@ -151,19 +157,5 @@ void MainFrame::OnHomeHxu(wxCommandEvent&) {
 void MainFrame::OnHomeSaved(wxCommandEvent&) { ShowPage(PageState::SavedRecords); }
 void MainFrame::OnPadSettings(wxCommandEvent&) { ShowPage(PageState::PadSettings); }
 void MainFrame::OnAedSettings(wxCommandEvent&) { ShowPage(PageState::AedSettings); }
-
-void MainFrame::OnRunDiagnostics(wxCommandEvent&) {
-    if (!padLink_) {
-        ShowCommunicationsError(this);
-        return;
-    }
-    ShowPage(PageState::DiagnosticTests);
-}
-
-void MainFrame::OnTestSelected(wxCommandEvent&) {
-    const int selection = testChoice_ ? testChoice_->GetSelection() : wxNOT_FOUND;
-    if (selection >= 0 && selection < static_cast<int>(tests_.size()))
-        SetStatusText(tests_[selection].description, 1);
-}
 
 } // namespace velyra

@@ -60,6 +60,14 @@ public:
     wxListCtrl* eventList() const { return eventList_; }
     CardIncidentSource& cardSource() { return *cardSource_; }
 
+    // Replaces the ZUZ connection made at start-up (an emulated ZUZ, or none).
+    void SetPadLink(std::unique_ptr<PadLink> link);
+    PadLink* padLink() const { return padLink_.get(); }
+    FSTCanvas* frontPanel() const { return fstCanvas_; }
+    wxComboBox* testChoice() const { return testChoice_; }
+    // The selected diagnostic test from Start to its reported outcome.
+    void RunSelectedTest();
+
     // The device pages' data commands.
     void FillEventList(const std::vector<IncidentInfo>& infos);
     bool FindCardDrive();
@@ -113,6 +121,8 @@ private:
     void OnAedSettings(wxCommandEvent& event);
     void OnRunDiagnostics(wxCommandEvent& event);
     void OnTestSelected(wxCommandEvent& event);
+    void OnTestStart(wxCommandEvent& event);
+    void EnableTestControls(bool enable);
     void OnBack(wxCommandEvent& event);
     void OnSavedView(wxCommandEvent& event);
     void OnSavedExport(wxCommandEvent& event);
@@ -154,6 +164,7 @@ private:
     wxListCtrl* savedList_ = nullptr;
     wxComboBox* testChoice_ = nullptr;
     FSTCanvas* fstCanvas_ = nullptr;
+    bool testRunning_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,6 +2,7 @@
 
 #include "devices/platform/Ftd2xx.h"
 #include "devices/zuz/PadProtocol.h"
+#include "devices/zuz/PadTester.h"
 #include "download/PadDevice.h"
 
 #include <wx/datetime.h>
@@ -30,7 +31,7 @@ struct PadLinkSeams {
 // failures named in PadProtocol.h, or a positive FTDI status when an FTDI
 // call failed. Everything runs on the calling thread; waits yield through
 // the WaitNotifier.
-class PadLink : public PadDevice {
+class PadLink : public PadDevice, public PadTester {
 public:
     enum Flags { kConnect = 0, kDoNothing = 1, kOpenOnly = 2 };
 
@@ -61,7 +62,7 @@ public:
     // 100 when the adapter opened, else -499 to -496 (0 when not tried).
     int openResult() const { return openResult_; }
     // The adapter still answers FT_GetStatus.
-    bool isPresent();
+    bool isPresent() override;
 
     // Primitives. receive: with a total wait (not -1), first wait for a byte,
     // yielding between polls, with the busy notice from the quiet wait on;
@@ -84,10 +85,10 @@ public:
     // Only the first seven bytes count.
     bool setLegacyConfiguration(const ConfigSector& buffer);
     // 100, 101, 102, 103, 104, -500 or an FTDI status.
-    int runTest(int testNumber, int seconds);
-    int readBatteryLevel(int& level);                           // 100 or 103
-    int readChargeLevel(int& level);                            // 100 or 103
-    int powerDown();                                            // 100, 102 or 103
+    int runTest(int testNumber, int seconds) override;
+    int readBatteryLevel(int& level) override;                  // 100 or 103
+    int readChargeLevel(int& level) override;                   // 100 or 103
+    int powerDown() override;                                   // 100, 102 or 103
 
     // The dump's progress counter as last shown.
     int progressCounter() const { return progress_; }
