@@ -87,30 +87,30 @@ void DiagnosticTestRun::report(int result) {
     case kChargeReported: view_.setStatus(_("Test finished"), 0); break;
     case kInvalidTest:
         view_.setStatus(_("Test failed"), 0);
-        wxLogError(_("An invalid test ID was sent to the device"));
+        wxLogError("An invalid test ID was sent to the device");
         break;
     case kDeviceFault:
         view_.setStatus(_("Test failed"), 0);
         view_.setStatus(_("Device fault!"), 1);
-        wxLogError(_("Device fault!"));
+        wxLogError("Device fault!");
         break;
     case kCommunicationFailed:
         view_.setStatus(_("Test failed - Communications Error"), 0);
         view_.setStatus(_("Check all connections and try again"), 1);
-        wxLogError(_("Communications failed during test.\nPlease re-make connections and try again."));
+        wxLogError("Communications failed during test.\nPlease re-make connections and try again.");
         break;
     case kTimedOut:
         view_.setStatus(_("Test timed out"), 0);
-        wxLogWarning(_("The test timed out. If you are sure you pressed the\nkey it is possible that there is a fault "
-                       "with your device."));
+        wxLogWarning("The test timed out. If you are sure you pressed the\nkey it is possible that there is a fault "
+                       "with your device.");
         break;
     case kChargeAborted: view_.setStatus(_("Charge-up test aborted"), 0); break;
     case kNoBatteryInserted: view_.setStatus(_("No battery inserted"), 0); break;
     case kBatteryEmpty:
         view_.setStatus(_("Battery empty"), 0);
-        wxLogWarning(_("This battery appears to be empty!\nPlease repeat the test with a good battery"));
+        wxLogWarning("This battery appears to be empty!\nPlease repeat the test with a good battery");
         break;
-    default: wxLogError(_("An unknown error ocurred during the test")); break;
+    default: wxLogError("An unknown error ocurred during the test"); break;
     }
 }
 

@@ -3,6 +3,9 @@
 //   ui_screenshots OUTDIR [LANGUAGE-CODE]
 // Each page is grabbed from the X server with ImageMagick's "import".
 #include "app/MainFrame.h"
+#include "devices/Clock.h"
+#include "devices/zuz/PadLink.h"
+#include "simulation/ZuzEmulator.h"
 #include "download/HxuConfiguration.h"
 #include "events/EventCatalogue.h"
 #include "management/HxuConfigView.h"
@@ -26,7 +29,11 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <wx/combobox.h>
+#include <wx/timer.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -77,6 +84,7 @@ public:
             capture(frame, wxString::Format("%s/%s-%s.png", out, code, p.name));
         }
         captureHxu(frame, out, code);
+        captureDiagnostics(frame, out, code);
         captureDialogs(frame, out, code);
         frame->Destroy();
         return false;
@@ -108,6 +116,30 @@ private:
         }
         frame->ShowPage(PageState::Home);
         wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    // An icon test on an emulated ZUZ, grabbed during its countdown and after it.
+    void captureDiagnostics(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
+        using namespace velyra;
+        ManualClock clock;
+        sim::ZuzEmulator zuz(clock);
+        frame->SetPadLink(std::make_unique<PadLink>(PadLink::kConnect, PadLinkSeams{&zuz, &clock, nullptr}));
+        frame->ShowPage(PageState::DiagnosticTests);
+        frame->testChoice()->SetSelection(1);
+        wxTimer during;
+        during.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            // Inside the test's own waits: grab at once, without a nested event loop.
+            const wxRect rect = frame->GetScreenRect();
+            const wxString path = wxString::Format("%s/%s-diagnostics-running.png", out, code);
+            const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", rect.width,
+                                                      rect.height, rect.x, rect.y, path);
+            if (std::system(command.utf8_str()) == 0) std::printf("%s\n", static_cast<const char*>(path.utf8_str()));
+        });
+        during.StartOnce(1500);
+        frame->RunSelectedTest();
+        capture(frame, wxString::Format("%s/%s-diagnostics-done.png", out, code));
+        frame->SetPadLink(nullptr);
+        frame->ShowPage(PageState::Home);
     }
 
     // The dialogs, shown without a modal loop so they can be grabbed.
