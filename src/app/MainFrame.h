@@ -122,6 +122,8 @@ private:
     void OnRunDiagnostics(wxCommandEvent& event);
     void OnTestSelected(wxCommandEvent& event);
     void OnTestStart(wxCommandEvent& event);
+    void OnAedTime(wxCommandEvent& event);
+    void OnPadTime(wxCommandEvent& event);
     void EnableTestControls(bool enable);
     void OnBack(wxCommandEvent& event);
     void OnSavedView(wxCommandEvent& event);

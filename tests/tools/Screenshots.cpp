@@ -8,6 +8,7 @@
 #include "simulation/ZuzEmulator.h"
 #include "download/HxuConfiguration.h"
 #include "events/EventCatalogue.h"
+#include "management/ClockDialog.h"
 #include "management/HxuConfigView.h"
 #include "simulation/HxuCardWriter.h"
 #include "events/Incident.h"
@@ -138,6 +139,12 @@ private:
         during.StartOnce(1500);
         frame->RunSelectedTest();
         capture(frame, wxString::Format("%s/%s-diagnostics-done.png", out, code));
+        {
+            auto* clockDialog = new ClockDialog(frame, *frame->padLink());
+            clockDialog->Show();
+            capture(clockDialog, wxString::Format("%s/%s-zuz-clock.png", out, code));
+            clockDialog->Destroy();
+        }
         frame->SetPadLink(nullptr);
         frame->ShowPage(PageState::Home);
     }
