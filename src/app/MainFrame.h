@@ -67,6 +67,8 @@ public:
     wxComboBox* testChoice() const { return testChoice_; }
     // The selected diagnostic test from Start to its reported outcome.
     void RunSelectedTest();
+    // The ZUZ's configuration dialog, from reading the ZUZ to writing it.
+    void EditPadConfiguration();
 
     // The device pages' data commands.
     void FillEventList(const std::vector<IncidentInfo>& infos);
@@ -124,6 +126,7 @@ private:
     void OnTestStart(wxCommandEvent& event);
     void OnAedTime(wxCommandEvent& event);
     void OnPadTime(wxCommandEvent& event);
+    void OnPadConfig(wxCommandEvent& event);
     void EnableTestControls(bool enable);
     void OnBack(wxCommandEvent& event);
     void OnSavedView(wxCommandEvent& event);

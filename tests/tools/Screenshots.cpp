@@ -10,6 +10,7 @@
 #include "events/EventCatalogue.h"
 #include "management/ClockDialog.h"
 #include "management/HxuConfigView.h"
+#include "management/PadConfigDialog.h"
 #include "simulation/HxuCardWriter.h"
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
@@ -144,6 +145,20 @@ private:
             clockDialog->Show();
             capture(clockDialog, wxString::Format("%s/%s-zuz-clock.png", out, code));
             clockDialog->Destroy();
+        }
+        {
+            padconfig::Sector sector{};
+            if (frame->padLink()->readConfigSector(sector) == 100) {
+                auto* config = new PadConfigDialog(frame);
+                config->SetSoftwareVersion("2.4.17");
+                config->SetVolume(padconfig::volumeSetting(sector));
+                config->SetMetronome(padconfig::metronomeOn(sector));
+                config->SetEnergies(padconfig::energyTexts(sector));
+                config->SetLanguages(padconfig::languageList(frame->catalogue(), padconfig::languageNumber(sector)));
+                config->Show();
+                capture(config, wxString::Format("%s/%s-zuz-config.png", out, code));
+                config->Destroy();
+            }
         }
         frame->SetPadLink(nullptr);
         frame->ShowPage(PageState::Home);
