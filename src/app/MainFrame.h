@@ -69,6 +69,8 @@ public:
     void RunSelectedTest();
     // The ZUZ's configuration dialog, from reading the ZUZ to writing it.
     void EditPadConfiguration();
+    // The AED's settings on its Data-Cell, read, shown and written back.
+    void EditAedConfiguration();
 
     // The device pages' data commands.
     void FillEventList(const std::vector<IncidentInfo>& infos);
@@ -127,6 +129,7 @@ private:
     void OnAedTime(wxCommandEvent& event);
     void OnPadTime(wxCommandEvent& event);
     void OnPadConfig(wxCommandEvent& event);
+    void OnAedConfig(wxCommandEvent& event);
     void EnableTestControls(bool enable);
     void OnBack(wxCommandEvent& event);
     void OnSavedView(wxCommandEvent& event);

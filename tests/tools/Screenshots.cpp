@@ -8,6 +8,7 @@
 #include "simulation/ZuzEmulator.h"
 #include "download/HxuConfiguration.h"
 #include "events/EventCatalogue.h"
+#include "management/AedConfigDialog.h"
 #include "management/ClockDialog.h"
 #include "management/HxuConfigView.h"
 #include "management/PadConfigDialog.h"
@@ -88,6 +89,18 @@ public:
         captureHxu(frame, out, code);
         captureDiagnostics(frame, out, code);
         captureDialogs(frame, out, code);
+        {
+            auto* aed = new velyra::AedConfigDialog(frame, false);
+            aed->SetVolume(3);
+            aed->SetRecording(true);
+            aed->SetBacklight(90);
+            aed->SetSelfTest(true);
+            aed->SetMetronome(false);
+            aed->SetCapacity(7599200);
+            aed->Show();
+            capture(aed, wxString::Format("%s/%s-aed-config.png", out, code));
+            aed->Destroy();
+        }
         frame->Destroy();
         return false;
     }
