@@ -4,6 +4,7 @@
 #include "app/CommunicationsError.h"
 #include "app/GuiUserNotices.h"
 #include "app/GuiWaitNotifier.h"
+#include "devices/datacell/DataCellLink.h"
 #include "devices/zuz/PadLink.h"
 #include "download/CardIncidentSource.h"
 #include "download/PadIncidentSource.h"
@@ -21,7 +22,10 @@
 #include <wx/listctrl.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 namespace velyra {
 
@@ -50,6 +54,10 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_BUTTON(ID_BACK_DIAGNOSTICS, MainFrame::OnBack)
     EVT_BUTTON(ID_BACK_SAVED, MainFrame::OnBack)
     EVT_BUTTON(ID_PAD_DATA, MainFrame::OnPadData)
+    EVT_BUTTON(ID_AED_DATA, MainFrame::OnAedData)
+    EVT_BUTTON(ID_EVENTS_ERASE, MainFrame::OnEventsErase)
+    EVT_BUTTON(ID_EVENTS_SAVE_ALL, MainFrame::OnEventsSaveAll)
+    EVT_TIMER(ID_TIMER_ERASE, MainFrame::OnEraseTick)
     EVT_BUTTON(ID_HXU_DATA, MainFrame::OnHxuData)
     EVT_BUTTON(ID_HXU_SETTINGS, MainFrame::OnHxuSettings)
     EVT_BUTTON(ID_EVENTS_VIEW, MainFrame::OnEventsView)
@@ -121,8 +129,13 @@ HeaderPicture MainFrame::shownHeader() const {
 }
 
 bool MainFrame::ExitGuardRefuses() {
-    // Nothing holds a device powered yet, so nothing is refused.
-    return false;
+    DataCellLink link;
+    if (!link.isParallel() || !link.open(nullptr, true)) return false;
+    // A Data-Cell answers in a parallel-port reader, powered from the port.
+    link.close();
+    wxMessageBox(_("You must remove the battery from the RXU\n before exiting the application"), _("Warning"),
+                 wxOK | wxICON_ERROR, this);
+    return true;
 }
 
 void MainFrame::ExitApplication() {

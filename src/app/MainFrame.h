@@ -19,6 +19,9 @@ class wxImageList;
 class wxListCtrl;
 class wxListEvent;
 class wxPanel;
+class wxProgressDialog;
+class wxTimer;
+class wxTimerEvent;
 
 namespace velyra {
 
@@ -74,6 +77,11 @@ public:
 
     // The device pages' data commands.
     void FillEventList(const std::vector<IncidentInfo>& infos);
+    void ShowAedEvents();
+    void EraseDevice();
+    void SaveAll();
+    // Back from the shown page, as its Back button goes.
+    void GoBack();
     bool FindCardDrive();
     void ShowHxuEvents();
     void ShowPadEvents();
@@ -111,7 +119,11 @@ private:
     void AddBack(wxSizer* page, int id);
     void ShowHeader(HeaderPicture header);
 
+public:
+    // Refuses while a Data-Cell is powered in a parallel-port reader, after saying so.
     bool ExitGuardRefuses();
+
+private:
 
     // Handlers.
     void OnClose(wxCloseEvent& event);
@@ -140,6 +152,15 @@ private:
     void OnSavedColumnClick(wxListEvent& event);
     std::vector<int> SelectedSavedRows() const;
     void OnPadData(wxCommandEvent& event);
+    void OnAedData(wxCommandEvent& event);
+    void OnEventsErase(wxCommandEvent& event);
+    void OnEventsSaveAll(wxCommandEvent& event);
+    void OnEraseTick(wxTimerEvent& event);
+    void ErasePad();
+    void EraseDataCell();
+    // Patient incidents of the list that no saved record holds.
+    int CountNotDownloaded(const std::vector<IncidentInfo>& infos) const;
+    bool ConfirmNotDownloaded(int count, const wxString& device);
     void OnHxuData(wxCommandEvent& event);
     void OnHxuSettings(wxCommandEvent& event);
     void OnEventsView(wxCommandEvent& event);
@@ -173,6 +194,10 @@ private:
     wxComboBox* testChoice_ = nullptr;
     FSTCanvas* fstCanvas_ = nullptr;
     bool testRunning_ = false;
+    std::unique_ptr<wxTimer> eraseTimer_;
+    std::unique_ptr<wxProgressDialog> eraseDialog_;
+    int eraseCountdown_ = 0;
+    int eraseProgress_ = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,6 +2,9 @@
 #include "app/MainFrame.h"
 
 #include "app/CommunicationsError.h"
+#include "app/GuiErrorPresenter.h"
+#include "devices/datacell/DataCellLink.h"
+#include "devices/datacell/DataCellSettings.h"
 #include "app/GuiUserNotices.h"
 #include "app/ListColumns.h"
 #include "app/MainFrameIds.h"
@@ -84,6 +87,38 @@ void MainFrame::ShowHxuEvents() {
     FindWindow(ID_EVENTS_SAVE_ALL)->Disable();
 }
 
+void MainFrame::ShowAedEvents() {
+    DataCellLink link;
+    GuiErrorPresenter errors(this);
+    if (!link.open(&errors, false)) return;
+    cardSource_->setDevice(&link);
+
+    DataCellSettings settings(link);
+    bool rechargeable = false;
+    settings.isRechargeable(rechargeable);
+    const bool erasable = rechargeable || link.hasRechargeableMarker();
+
+    ProgressDialogReporter progress(this);
+    const int built = cardSource_->buildFromDataCell(progress);
+    progress.close();
+    if (built < 0) {
+        link.close();
+        cardSource_->setDevice(nullptr);
+        ShowCommunicationsError(this);
+        return;
+    }
+    wxString battery;
+    settings.getBatterySerial(battery);
+    link.close();
+    cardSource_->setDevice(nullptr); // the link ends with this command
+    cardSource_->setSourceId(battery);
+
+    FillEventList(cardSource_->incidents());
+    ShowPage(PageState::AedEvents);
+    FindWindow(ID_EVENTS_ERASE)->Enable(erasable);
+    FindWindow(ID_EVENTS_SAVE_ALL)->Disable();
+}
+
 void MainFrame::ShowPadEvents() {
     ProgressDialogReporter progress(this);
     if (!padLink_ || padSource_->buildFromPad(progress) < 0) {
@@ -111,13 +146,26 @@ void MainFrame::DownloadAndView(int row) {
     const std::vector<IncidentInfo>& infos = CurrentIncidents();
     if (row < 0 || row >= static_cast<int>(infos.size())) return;
     const IncidentInfo info = infos[row];
+
+    std::unique_ptr<DataCellLink> link;
+    GuiErrorPresenter errors(this);
+    if (pageState_ == PageState::AedEvents) {
+        link = std::make_unique<DataCellLink>();
+        if (!link->open(&errors, false)) return;
+        cardSource_->setDevice(link.get());
+    }
     auto incident = std::make_unique<Incident>(*catalogue_, info.name());
 
     ProgressDialogReporter progress(this);
     int result = -1;
     if (pageState_ == PageState::HxuEvents) result = cardSource_->readFromCard(row, *incident, cardDrive_, progress);
     else if (pageState_ == PageState::PadEvents) result = padSource_->readFromPad(row, *incident, progress);
+    else if (pageState_ == PageState::AedEvents) result = cardSource_->readFromDataCell(row, *incident, progress);
     progress.close();
+    if (link) {
+        link->close();
+        cardSource_->setDevice(nullptr);
+    }
     if (result < 0) {
         ShowCommunicationsError(this);
         return;
@@ -151,6 +199,7 @@ void MainFrame::OpenHxuConfiguration() {
     view.ShowModal();
 }
 
+void MainFrame::OnAedData(wxCommandEvent&) { ShowAedEvents(); }
 void MainFrame::OnPadData(wxCommandEvent&) { ShowPadEvents(); }
 void MainFrame::OnHxuData(wxCommandEvent&) { ShowHxuEvents(); }
 void MainFrame::OnHxuSettings(wxCommandEvent&) { OpenHxuConfiguration(); }

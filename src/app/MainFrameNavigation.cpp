@@ -21,10 +21,11 @@ void MainFrame::ShowPage(PageState target) {
     Layout();
     Fit();
     panel_->Layout(); // the panel keeps its size, so its sizer must be told
-
 }
 
-void MainFrame::OnBack(wxCommandEvent&) {
+void MainFrame::OnBack(wxCommandEvent&) { GoBack(); }
+
+void MainFrame::GoBack() {
     const PageState from = pageState_;
     ShowPage(backTargetOf(from));
     switch (from) {

@@ -47,7 +47,9 @@ DataCellEmulator::Block DataCellEmulator::block(uint32_t n) const {
     auto it = blocks_.find(n);
     if (it != blocks_.end()) return it->second;
     Block b;
-    b.fill(0xFF);
+    const bool erased = std::any_of(erased_.begin(), erased_.end(),
+                                    [n](const auto& range) { return n >= range.first && n <= range.second; });
+    b.fill(erased ? 0x00 : 0xFF);
     return b;
 }
 
@@ -204,6 +206,7 @@ void DataCellEmulator::command() {
         for (int i = 0; i < busyBytes_; ++i) out_.push_back(0x00);
         for (auto it = blocks_.lower_bound(eraseFirst_); it != blocks_.end() && it->first <= eraseLast_;)
             it = blocks_.erase(it);
+        erased_.emplace_back(eraseFirst_, eraseLast_);
         return;
     default: return respond(kIllegal);
     }

@@ -44,7 +44,8 @@ public:
     // One exchange: returns peekOutput() and takes `in`.
     uint8_t exchange(uint8_t in);
 
-    // Card content; unwritten and erased blocks read 0xFF.
+    // Card content; unwritten blocks read 0xFF, erased ones 0x00 (this card's
+    // erased state, which the erase verify of the program relies on).
     Block block(uint32_t n) const;
     void setBlock(uint32_t n, const Block& data);
     uint8_t* blockBytes(uint32_t n);  // created on demand
@@ -86,6 +87,7 @@ private:
 
     // card
     std::map<uint32_t, Block> blocks_;
+    std::vector<std::pair<uint32_t, uint32_t>> erased_; // ranges; written blocks take precedence
     std::deque<uint8_t> out_;
     std::vector<uint8_t> cmd_;
     Mode mode_ = Mode::Command;

@@ -104,7 +104,7 @@ TEST_P(DataCellLinkTransportTest, WriteReadEraseRoundTrip) {
     EXPECT_EQ(std::vector<uint8_t>(back, back + 512), std::vector<uint8_t>(data, data + 512));
     EXPECT_TRUE(link->eraseBlocks(100, 101));
     ASSERT_TRUE(link->readBlock(100, back));
-    EXPECT_EQ(back[0], 0xFF);
+    EXPECT_EQ(std::vector<uint8_t>(512, 0x00), std::vector<uint8_t>(back, back + 512));
 }
 
 TEST_P(DataCellLinkTransportTest, BusyCardIsGivenUpAfterItsBound) {

@@ -1,0 +1,209 @@
+#include "app/MainFrameIds.h"
+#include "devices/Clock.h"
+#include "devices/zuz/PadLink.h"
+#include "download/PadIncidentSource.h"
+#include "security/PasswordPromptDialog.h"
+#include "simulation/DataCellEmulator.h"
+#include "simulation/SyntheticIncident.h"
+#include "simulation/ZuzEmulator.h"
+#include "support/MainFrameFixture.h"
+#include "viewer/EventViewerDialog.h"
+
+#include <wx/listctrl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace velyra {
+namespace {
+
+using test::ModalExpectations;
+using Expected = ModalExpectations::Expected;
+
+Expected password() {
+    return Expected{"Password Protection", "", wxID_OK, [](wxDialog* d) {
+                        auto* prompt = static_cast<PasswordPromptDialog*>(d);
+                        prompt->passwordField()->SetValue("kumquats");
+                        ASSERT_TRUE(prompt->AcceptEntered());
+                    }};
+}
+
+const wxDateTime kLastStart(20, wxDateTime::Mar, 2026, 9, 15, 0);
+
+// The ZUZ event list of an emulated ZUZ holding two self-test starts and two rescues.
+class ZuzWorkflows : public test::MainFrameFixture {
+protected:
+    void SetUp() override {
+        MainFrameFixture::SetUp();
+        zuz = std::make_unique<sim::ZuzEmulator>(clock);
+        ASSERT_TRUE(sim::buildDemoZuzMemory(frame_->catalogue(), "12345678", kLastStart, zuz->memory()));
+        zuz->setSerial("12345678");
+        frame_->SetPadLink(std::make_unique<PadLink>(PadLink::kConnect, PadLinkSeams{zuz.get(), &clock, nullptr}));
+        frame_->ShowPage(PageState::Pad);
+        click(ID_PAD_DATA);
+        ASSERT_EQ(PageState::PadEvents, frame_->pageState());
+        ASSERT_EQ(4, frame_->eventList()->GetItemCount());
+    }
+    void TearDown() override {
+        frame_->SetPadLink(nullptr);
+        MainFrameFixture::TearDown();
+    }
+    std::string path(const std::string& name) const { return dir_->path() + "/" + name; }
+
+    ManualClock clock;
+    std::unique_ptr<sim::ZuzEmulator> zuz;
+};
+
+TEST_F(ZuzWorkflows, SaveAllArchivesTheImageUnderTheNextFreeName) {
+    std::filesystem::create_directory(path("ZUZ BIN"));
+    test::writeFile(path("ZUZ BIN/12345678_0.bin"), "taken");
+    ASSERT_TRUE(std::filesystem::exists(path("12345678.bin")));
+    ModalExpectations::instance().expect(
+        {"Save All Complete", "File 12345678_1.bin successfully saved to ZUZ BIN directory", wxID_OK, {}});
+    click(ID_EVENTS_SAVE_ALL);
+    ModalExpectations::instance().verify();
+
+    wxFFileInputStream file(path("ZUZ BIN/12345678_1.bin"));
+    wxZipInputStream zip(file);
+    std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ("log.bin", entry->GetName());
+    EXPECT_EQ(1048576, entry->GetSize());
+    EXPECT_FALSE(std::filesystem::exists(path("12345678.bin")));
+
+    ModalExpectations::instance().expect(
+        {"File Error", "File 12345678.bin does not exists.\nCannot complete save all", wxID_OK, {}});
+    click(ID_EVENTS_SAVE_ALL);
+}
+
+TEST_F(ZuzWorkflows, EraseAsksAboutTheRescuesNotSavedAndEmptiesTheList) {
+    // Answered No: nothing is erased.
+    ModalExpectations::instance().expect(password());
+    ModalExpectations::instance().expect({"Erase Warning", "Please confirm that you wish to delete the record", wxID_OK, {}});
+    ModalExpectations::instance().expect(
+        {"ZUZ memory erase",
+         "There are 2 events in the ZUZ memory that have not been downloaded\nContinue erase?", wxID_NO, {}});
+    click(ID_EVENTS_ERASE);
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(4, frame_->eventList()->GetItemCount());
+
+    zuz->setEraseMs(3000);
+    ModalExpectations::instance().expect(password());
+    ModalExpectations::instance().expect({"Erase Warning", "", wxID_OK, {}});
+    ModalExpectations::instance().expect({"ZUZ memory erase", "", wxID_YES, {}});
+    ModalExpectations::instance().expect({"Erase Status", "Events successfully erased", wxID_OK, {}});
+    click(ID_EVENTS_ERASE);
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(0, frame_->eventList()->GetItemCount());
+    EXPECT_EQ("Erase Succeeded", frame_->GetStatusBar()->GetStatusText(0));
+    EXPECT_EQ(PageState::PadEvents, frame_->pageState());
+}
+
+TEST_F(ZuzWorkflows, InterruptedEraseStillAsksForAFreshRead) {
+    zuz->setEraseMs(3000);
+    zuz->unplugAfterMs(1000); // pulled out while erasing
+    ModalExpectations::instance().expect(password());
+    ModalExpectations::instance().expect({"Erase Warning", "", wxID_OK, {}});
+    ModalExpectations::instance().expect({"ZUZ memory erase", "", wxID_YES, {}});
+    ModalExpectations::instance().expect({"Communications Error", "", wxID_OK, {}});
+    click(ID_EVENTS_ERASE);
+    ModalExpectations::instance().verify();
+    EXPECT_EQ("Erase action incomplete", frame_->GetStatusBar()->GetStatusText(0));
+    EXPECT_EQ(0, frame_->eventList()->GetItemCount());
+}
+
+// An emulated Data-Cell with a rescue, a self-test start and another rescue, in a parallel-port reader.
+class AedWorkflows : public test::MainFrameFixture {
+protected:
+    void SetUp() override {
+        MainFrameFixture::SetUp();
+        sim::DataCellPacker packer(cell);
+        const std::string serial = "87654321";
+        const sim::Scenario scenarios[] = {
+            sim::typicalRescue(sim::DeviceKind::Aed, serial, kLastStart - wxDateSpan::Days(2)),
+            sim::selfTestStart(sim::DeviceKind::Aed, serial, kLastStart - wxDateSpan::Days(1), true),
+            sim::noShockRescue(sim::DeviceKind::Aed, serial, kLastStart),
+        };
+        for (const sim::Scenario& s : scenarios) {
+            sim::SyntheticIncident incident;
+            ASSERT_TRUE(sim::buildIncident(frame_->catalogue(), s, incident));
+            ASSERT_TRUE(packer.add(std::move(incident)));
+        }
+        frame_->ShowPage(PageState::Aed);
+    }
+    void makeRechargeable() {
+        cell.clockRam()[0x44] = 'w';
+        cell.clockRam()[0x45] = 'U';
+    }
+    void eraseExpectations() {
+        ModalExpectations::instance().expect(password());
+        ModalExpectations::instance().expect({"Erase Warning", "", wxID_OK, {}});
+        ModalExpectations::instance().expect(
+            {"AED memory erase",
+             "There are 2 events in the AED memory that have not been downloaded\nContinue erase?", wxID_YES, {}});
+    }
+
+    sim::DataCellEmulator cell;
+    sim::EmulatedRxu noUsbReader{&cell, {}};
+    sim::EmulatedParallelPort port{cell};
+};
+
+TEST_F(AedWorkflows, ListsAndViewsTheDataCellIncidents) {
+    click(ID_AED_DATA);
+    ASSERT_EQ(PageState::AedEvents, frame_->pageState());
+    ASSERT_EQ(3, frame_->eventList()->GetItemCount());
+    EXPECT_FALSE(shownControl(ID_EVENTS_ERASE)->IsEnabled()); // not rechargeable
+    EXPECT_FALSE(shownControl(ID_EVENTS_SAVE_ALL)->IsEnabled());
+    EXPECT_FALSE(cell.powered());
+
+    ModalExpectations::instance().expect({"*Untitled", "", wxID_CANCEL, [](wxDialog* d) {
+                                              auto* viewer = static_cast<EventViewerDialog*>(d);
+                                              EXPECT_TRUE(viewer->hasControls());
+                                          }});
+    frame_->DownloadAndView(0);
+    ModalExpectations::instance().verify();
+    EXPECT_FALSE(cell.powered());
+}
+
+TEST_F(AedWorkflows, EraseOfARechargeableDataCellIsVerified) {
+    makeRechargeable();
+    click(ID_AED_DATA);
+    ASSERT_TRUE(shownControl(ID_EVENTS_ERASE)->IsEnabled());
+    eraseExpectations();
+    ModalExpectations::instance().expect({"Erase Status", "Events Successfully Erased", wxID_OK, {}});
+    click(ID_EVENTS_ERASE);
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(0, frame_->eventList()->GetItemCount());
+    EXPECT_EQ(PageState::AedEvents, frame_->pageState());
+    EXPECT_EQ(sim::DataCellEmulator::Block{}, cell.block(62719));
+}
+
+TEST_F(AedWorkflows, EraseWhoseVerifyFailsGoesBack) {
+    makeRechargeable();
+    click(ID_AED_DATA);
+    eraseExpectations();
+    cell.failBlock(62719, 5);
+    ModalExpectations::instance().expect(
+        {"Erase Status", "A problem occurred during erase.\nCheck all connections and try again", wxID_OK, {}});
+    click(ID_EVENTS_ERASE);
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(PageState::Aed, frame_->pageState());
+    EXPECT_EQ("Erase Failed", frame_->GetStatusBar()->GetStatusText(0));
+}
+
+TEST_F(AedWorkflows, ExitIsRefusedWhileADataCellIsPoweredOnTheParallelPort) {
+    ModalExpectations::instance().expect(
+        {"Warning", "You must remove the battery from the RXU\n before exiting the application", wxID_OK, {}});
+    EXPECT_TRUE(frame_->ExitGuardRefuses());
+    ModalExpectations::instance().verify();
+
+    sim::EmulatedRxu usbReader(&cell); // the same Data-Cell, now in a USB reader
+    EXPECT_FALSE(frame_->ExitGuardRefuses());
+}
+
+} // namespace
+} // namespace velyra
