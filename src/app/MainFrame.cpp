@@ -5,6 +5,7 @@
 #include "app/GuiUserNotices.h"
 #include "app/GuiWaitNotifier.h"
 #include "devices/datacell/DataCellLink.h"
+#include "devices/platform/DeviceChangeMonitor.h"
 #include "devices/zuz/PadLink.h"
 #include "download/CardIncidentSource.h"
 #include "download/PadIncidentSource.h"
@@ -58,6 +59,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_BUTTON(ID_EVENTS_ERASE, MainFrame::OnEventsErase)
     EVT_BUTTON(ID_EVENTS_SAVE_ALL, MainFrame::OnEventsSaveAll)
     EVT_TIMER(ID_TIMER_ERASE, MainFrame::OnEraseTick)
+    EVT_TIMER(ID_TIMER_DEVICE_WATCH, MainFrame::OnDeviceWatch)
     EVT_BUTTON(ID_HXU_DATA, MainFrame::OnHxuData)
     EVT_BUTTON(ID_HXU_SETTINGS, MainFrame::OnHxuSettings)
     EVT_BUTTON(ID_EVENTS_VIEW, MainFrame::OnEventsView)
@@ -88,12 +90,14 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID
     padSource_ = std::make_unique<PadIncidentSource>(*catalogue_);
     padSource_->setLink(padLink_.get());
     records_ = std::make_unique<RecordsIndex>();
+    StartDeviceWatch();
     BuildWindow();
     FillSavedRecordsList();
     SizeWindow();
 }
 
 MainFrame::~MainFrame() {
+    if (deviceWatch_) deviceWatch_->Stop();
     records_.reset(); // saves the index while the log is still open
     CloseProgramLog();
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@ class wxTimerEvent;
 namespace velyra {
 
 class CardIncidentSource;
+class DeviceChangeMonitor;
 class EventCatalogue;
 class FSTCanvas;
 class GuiUserNotices;
@@ -65,6 +67,10 @@ public:
 
     // Replaces the ZUZ connection made at start-up (an emulated ZUZ, or none).
     void SetPadLink(std::unique_ptr<PadLink> link);
+    // How a ZUZ plugged in later is connected (an emulated one in tests).
+    void SetPadLinkFactory(std::function<std::unique_ptr<PadLink>()> factory) { padLinkFactory_ = std::move(factory); }
+    // The set of attached devices changed: connect a new ZUZ, drop a gone one.
+    void OnDevicesChanged();
     PadLink* padLink() const { return padLink_.get(); }
     FSTCanvas* frontPanel() const { return fstCanvas_; }
     wxComboBox* testChoice() const { return testChoice_; }
@@ -156,6 +162,8 @@ private:
     void OnEventsErase(wxCommandEvent& event);
     void OnEventsSaveAll(wxCommandEvent& event);
     void OnEraseTick(wxTimerEvent& event);
+    void StartDeviceWatch();
+    void OnDeviceWatch(wxTimerEvent& event);
     void ErasePad();
     void EraseDataCell();
     // Patient incidents of the list that no saved record holds.
@@ -198,6 +206,9 @@ private:
     std::unique_ptr<wxProgressDialog> eraseDialog_;
     int eraseCountdown_ = 0;
     int eraseProgress_ = 0;
+    std::function<std::unique_ptr<PadLink>()> padLinkFactory_;
+    std::unique_ptr<DeviceChangeMonitor> deviceMonitor_;
+    std::unique_ptr<wxTimer> deviceWatch_;
 
     wxDECLARE_EVENT_TABLE();
 };

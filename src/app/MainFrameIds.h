@@ -43,6 +43,7 @@ enum MainFrameId {
     ID_HXU_DATA = 6044,
     ID_HXU_SETTINGS = 6045,
     ID_EVENTS_SAVE_ALL = 6048,
+    ID_TIMER_DEVICE_WATCH = 6049, // polls the kernel's device events
 };
 
 } // namespace velyra

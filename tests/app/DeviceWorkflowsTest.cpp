@@ -21,6 +21,7 @@
 namespace velyra {
 namespace {
 
+using test::MainFrameFixture;
 using test::ModalExpectations;
 using Expected = ModalExpectations::Expected;
 
@@ -114,6 +115,36 @@ TEST_F(ZuzWorkflows, InterruptedEraseStillAsksForAFreshRead) {
     ModalExpectations::instance().verify();
     EXPECT_EQ("Erase action incomplete", frame_->GetStatusBar()->GetStatusText(0));
     EXPECT_EQ(0, frame_->eventList()->GetItemCount());
+}
+
+TEST_F(ZuzWorkflows, UnpluggingTheZuzReturnsToTheZuzPage) {
+    frame_->OnDevicesChanged(); // some other device: nothing changes
+    EXPECT_EQ(PageState::PadEvents, frame_->pageState());
+    zuz->unplug();
+    frame_->OnDevicesChanged();
+    EXPECT_EQ(PageState::Pad, frame_->pageState());
+    EXPECT_EQ(nullptr, frame_->padLink());
+}
+
+TEST_F(MainFrameFixture, ZuzPluggedInAfterStartIsListed) {
+    ManualClock clock;
+    sim::ZuzEmulator zuz(clock);
+    ASSERT_TRUE(sim::buildDemoZuzMemory(frame_->catalogue(), "12345678", kLastStart, zuz.memory()));
+    zuz.unplug();
+    frame_->SetPadLink(nullptr);
+    frame_->SetPadLinkFactory(
+        [&] { return std::make_unique<PadLink>(PadLink::kConnect, PadLinkSeams{&zuz, &clock, nullptr}); });
+    frame_->OnDevicesChanged();
+    EXPECT_EQ(nullptr, frame_->padLink());
+
+    zuz.plugIn();
+    frame_->OnDevicesChanged();
+    ASSERT_NE(nullptr, frame_->padLink());
+    frame_->ShowPage(PageState::Pad);
+    click(ID_PAD_DATA);
+    EXPECT_EQ(PageState::PadEvents, frame_->pageState());
+    EXPECT_EQ(4, frame_->eventList()->GetItemCount());
+    frame_->SetPadLink(nullptr);
 }
 
 // An emulated Data-Cell with a rescue, a self-test start and another rescue, in a parallel-port reader.
