@@ -22,6 +22,8 @@ CommandLineOptions parseCommandLine(const wxArrayString& argv) {
                 return options;
             }
             options.cardFolders.push_back(argv[++i]);
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else if (arg.StartsWith("--workdir=", &value)) {
             options.workDir = value;
         } else {

@@ -1,6 +1,7 @@
 #include "app/MainApp.h"
 
 #include "app/CommandLine.h"
+#include "app/DemoDevices.h"
 #include "app/LanguageChoice.h"
 #include "app/MainFrame.h"
 
@@ -37,12 +38,20 @@ bool enterWorkingDirectory(const wxString& requested) {
 
 } // namespace
 
+MainApp::MainApp() = default;
+MainApp::~MainApp() = default;
+
 wxAppTraits* MainApp::CreateTraits() { return new MainAppTraits; }
+
+int MainApp::OnExit() {
+    demo_.reset(); // the window and its links are gone by now
+    return wxApp::OnExit();
+}
 
 bool MainApp::OnInit() {
     const CommandLineOptions options = parseCommandLine(argv.GetArguments());
     if (!options.valid) {
-        std::fprintf(stderr, "velyra: %s\nusage: velyra [--workdir DIR] [--card DIR]...\n",
+        std::fprintf(stderr, "velyra: %s\nusage: velyra [--workdir DIR] [--card DIR]... [--demo]\n",
                      static_cast<const char*>(options.error.utf8_str()));
         return false;
     }
@@ -67,8 +76,19 @@ bool MainApp::OnInit() {
     locale_.AddCatalog("wxstd");
 
     const wxString interfaceCode = locale_.GetCanonicalName().Left(2);
-    auto* frame = new MainFrame(nullptr, interfaceCode, wxID_ANY, " Velyra", wxDefaultPosition,
-                                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
+    auto* frame = new MainFrame(nullptr, interfaceCode, wxID_ANY, options.demo ? _(" Velyra - Demo") : " Velyra",
+                                wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
+    if (options.demo) {
+        demo_ = std::make_unique<DemoDevices>();
+        wxString error;
+        if (demo_->build(frame->catalogue(), error)) {
+            demo_->attach(*frame);
+            cardFolders.push_back(demo_->cardFolder());
+            wxLogMessage("Demo mode: emulated ZUZ, Data-Cell in a USB RXU and HXU card in %s", demo_->cardFolder());
+        } else {
+            wxLogError("Demo devices could not be built: %s", error);
+        }
+    }
     frame->SetCardFolders(cardFolders);
     SetTopWindow(frame);
     frame->Centre(wxBOTH);

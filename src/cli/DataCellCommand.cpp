@@ -56,20 +56,11 @@ int emulate(const std::string& transport, const EventCatalogue& catalogue, Cell&
     cell.rxu = std::make_unique<sim::EmulatedRxu>(
         cell.emulator.get(), transport == "usb" ? std::vector<std::string>{"ZMT0000001"} : std::vector<std::string>{});
     cell.parallel = std::make_unique<sim::EmulatedParallelPort>(*cell.emulator);
-    sim::DataCellPacker packer(*cell.emulator);
     wxDateTime last;
     last.ParseFormat(kEmulatedLastStart, "%Y-%m-%d %H:%M:%S");
-    const sim::Scenario scenarios[] = {
-        sim::typicalRescue(sim::DeviceKind::Aed, kEmulatedSerial, last - wxDateSpan::Days(2)),
-        sim::selfTestStart(sim::DeviceKind::Aed, kEmulatedSerial, last - wxDateSpan::Days(1), true),
-        sim::noShockRescue(sim::DeviceKind::Aed, kEmulatedSerial, last),
-    };
-    for (const sim::Scenario& s : scenarios) {
-        sim::SyntheticIncident incident;
-        std::string error;
-        if (!sim::buildIncident(catalogue, s, incident, &error) || !packer.add(std::move(incident), &error))
-            return fail(kFailure, "cannot build the emulated Data-Cell: " + error);
-    }
+    std::string error;
+    if (!sim::buildDemoDataCell(catalogue, kEmulatedSerial, last, *cell.emulator, &error))
+        return fail(kFailure, "cannot build the emulated Data-Cell: " + error);
     return kOk;
 }
 

@@ -414,3 +414,22 @@ bool DataCellPacker::add(SyntheticIncident incident, std::string* error) {
 }
 
 } // namespace velyra::sim
+
+namespace velyra::sim {
+
+bool buildDemoDataCell(const EventCatalogue& catalogue, const std::string& serial, const wxDateTime& last,
+                       DataCellEmulator& cell, std::string* error) {
+    DataCellPacker packer(cell);
+    const Scenario scenarios[] = {
+        typicalRescue(DeviceKind::Aed, serial, last - wxDateSpan::Days(2)),
+        selfTestStart(DeviceKind::Aed, serial, last - wxDateSpan::Days(1), true),
+        noShockRescue(DeviceKind::Aed, serial, last),
+    };
+    for (const Scenario& s : scenarios) {
+        SyntheticIncident incident;
+        if (!buildIncident(catalogue, s, incident, error) || !packer.add(std::move(incident), error)) return false;
+    }
+    return true;
+}
+
+} // namespace velyra::sim

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace velyra {
+class EventCatalogue;
+}
+
 namespace velyra::sim {
 
 // A Data-Cell: an MMC card in SPI mode and the clock chip, behind three lines
@@ -192,5 +196,11 @@ private:
     uint32_t nextEvent_ = kFirstEvent, nextEcg_ = kFirstEcg, nextVoice_ = kFirstVoice;
     int count_ = 0;
 };
+
+// The Data-Cell of the demo mode and of `velyra-cli datacell --emulate`: a
+// rescue with two shocks, a self-test start that passed and a rescue without
+// shock, a day apart, the last starting at `last`.
+bool buildDemoDataCell(const EventCatalogue& catalogue, const std::string& serial, const wxDateTime& last,
+                       DataCellEmulator& cell, std::string* error = nullptr);
 
 } // namespace velyra::sim

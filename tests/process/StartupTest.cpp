@@ -57,13 +57,15 @@ std::string waitForWindow(const std::string& title, std::chrono::seconds limit) 
 
 class Program {
 public:
-    Program(const std::string& workDir, const std::string& stderrPath) {
+    Program(const std::string& workDir, const std::string& stderrPath, const std::vector<std::string>& extra = {}) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const std::string program = VELYRA_RUN_DIR "/velyra";
         std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--workdir"),
-                                   const_cast<char*>(workDir.c_str()), nullptr};
+                                   const_cast<char*>(workDir.c_str())};
+        for (const std::string& arg : extra) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -125,6 +127,27 @@ TEST(Startup, WithTheShippedFolderTheMainWindowOpens) {
     EXPECT_FALSE(waitForWindow(" Velyra", std::chrono::seconds(20)).empty()) << test::readFile(err);
     EXPECT_EQ("English", dir.read("work/langChoice.txt"));
     EXPECT_TRUE(dir.exists("work/logFile.txt"));
+}
+
+TEST(Startup, DemoModeListsTheEmulatedDevices) {
+    test::TempWorkDir dir;
+    dir.write("work/ZelOptions/en_zeloptions.conf", test::readFile(VELYRA_RUN_DIR "/ZelOptions/en_zeloptions.conf"));
+    dir.write("work/langChoice.txt", "English");
+    dir.write("tmp/.keep", "");
+    // The demo card folder goes below the test's own folder.
+    const char* previousTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = previousTmp ? previousTmp : "";
+    ::setenv("TMPDIR", (dir.path() + "/tmp").c_str(), 1);
+    const std::string err = dir.path() + "/stderr.txt";
+    Program program(dir.path() + "/work", err, {"--demo"});
+    if (previousTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitForFile(dir.path() + "/work/logFile.txt", std::chrono::seconds(20))) << test::readFile(err);
+    EXPECT_FALSE(waitForWindow(" Velyra - Demo", std::chrono::seconds(20)).empty()) << test::readFile(err);
+    const std::string log = dir.read("work/logFile.txt");
+    EXPECT_NE(std::string::npos, log.find("Demo mode: emulated ZUZ")) << log;
+    EXPECT_EQ(std::string::npos, log.find("could not be built")) << log;
 }
 
 } // namespace

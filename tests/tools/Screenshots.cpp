@@ -2,6 +2,7 @@
 // what the program shows. Run under X from a working folder with ZelOptions:
 //   ui_screenshots OUTDIR [LANGUAGE-CODE]
 // Each page is grabbed from the X server with ImageMagick's "import".
+#include "app/DemoDevices.h"
 #include "app/MainFrame.h"
 #include "devices/Clock.h"
 #include "devices/zuz/PadLink.h"
@@ -88,6 +89,7 @@ public:
         }
         captureHxu(frame, out, code);
         captureDiagnostics(frame, out, code);
+        captureDemo(frame, out, code);
         captureDialogs(frame, out, code);
         {
             auto* aed = new velyra::AedConfigDialog(frame, false);
@@ -131,6 +133,27 @@ private:
         }
         frame->ShowPage(PageState::Home);
         wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    // The event lists of the demo devices.
+    void captureDemo(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
+        using namespace velyra;
+        DemoDevices demo;
+        wxString error;
+        if (!demo.build(frame->catalogue(), error)) {
+            std::printf("demo devices: %s\n", static_cast<const char*>(error.utf8_str()));
+            return;
+        }
+        demo.attach(*frame);
+        frame->ShowPage(PageState::Aed);
+        frame->ShowAedEvents();
+        capture(frame, wxString::Format("%s/%s-aed-events.png", out, code));
+        frame->ShowPage(PageState::Pad);
+        frame->ShowPadEvents();
+        capture(frame, wxString::Format("%s/%s-zuz-events.png", out, code));
+        frame->SetPadLink(nullptr);
+        frame->SetPadLinkFactory({});
+        frame->ShowPage(PageState::Home);
     }
 
     // An icon test on an emulated ZUZ, grabbed during its countdown and after it.
