@@ -49,6 +49,8 @@ public:
     wxString SelectCatalogueFile() const;
     // Refused while the exit guard says a device must not be left as it is.
     void ExitApplication();
+    // Refuses while a Data-Cell is powered in a parallel-port reader, after saying so.
+    bool ExitGuardRefuses();
 
     PageState pageState() const { return pageState_; }
     void ShowPage(PageState target);
@@ -124,12 +126,6 @@ private:
                                const wxSize& pictureSize = wxDefaultSize);
     void AddBack(wxSizer* page, int id);
     void ShowHeader(HeaderPicture header);
-
-public:
-    // Refuses while a Data-Cell is powered in a parallel-port reader, after saying so.
-    bool ExitGuardRefuses();
-
-private:
 
     // Handlers.
     void OnClose(wxCloseEvent& event);
