@@ -76,15 +76,15 @@ void MainFrame::ErasePad() {
     SetStatusText(_("Erasing now...\n"), 0);
     eraseTimer_->Start(1000);
     // A ZUZ unplugged since its list was shown can only interrupt the erase.
-    const int result = padLink_ ? padLink_->eraseMemory() : 103;
+    const int result = padLink_ ? padLink_->eraseMemory() : zuz::kCommunicationFailed;
     eraseTimer_->Stop();
     eraseTimer_.reset();
 
-    if (result == 100) {
+    if (result == zuz::kOk) {
         SetStatusText(_("Erase Succeeded"), 0);
         SetStatusText(wxEmptyString, 1);
         wxMessageBox(_("Events successfully erased"), _("Erase Status"), wxOK | wxICON_INFORMATION, this);
-    } else if (result == 103) {
+    } else if (result == zuz::kCommunicationFailed) {
         wxMessageBox(_("The erase action was interrupted and is incomplete.\n\nIt is important that the device is "
                        "successfully erased before re-use.\nPlease check connections and try again."),
                      _("Communications Error"), wxOK | wxICON_WARNING, this);

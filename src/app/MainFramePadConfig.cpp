@@ -26,7 +26,7 @@ void MainFrame::EditPadConfiguration() {
     PadConfigDialog dialog(this);
 
     PadLink::SoftwareVersion version{};
-    if (padLink_->getSoftwareVersion(version) != 100) {
+    if (padLink_->getSoftwareVersion(version) != zuz::kOk) {
         wxLogWarning("Failed to get SW Version from ZUZ");
         return;
     }
@@ -35,7 +35,7 @@ void MainFrame::EditPadConfiguration() {
 
     const bool legacy = version[0] == 1 && version[1] == 0;
     if (!legacy) {
-        if (padLink_->readConfigSector(sector) != 100) {
+        if (padLink_->readConfigSector(sector) != zuz::kOk) {
             wxLogWarning("Failed to get configSector from ZUZ");
             return;
         }

@@ -101,7 +101,7 @@ int ClockDialog::ShowModal() {
 }
 
 bool ClockDialog::ReadDeviceTime(wxDateTime& local) {
-    if (pad_) return pad_->readClock(local) == 100;
+    if (pad_) return pad_->readClock(local) == zuz::kOk;
     if (!cell_->initCard()) return false;
     local = cell_->readClock();
     return true;

@@ -1,6 +1,7 @@
 #include "management/DiagnosticTestRun.h"
 
 #include "app/MainFrameIds.h"
+#include "devices/zuz/PadProtocol.h"
 #include "devices/zuz/PadTester.h"
 #include "management/FSTCanvas.h"
 
@@ -11,17 +12,17 @@
 namespace velyra {
 namespace {
 
-constexpr int kOk = 100;
-constexpr int kInvalidTest = 101;
-constexpr int kDeviceFault = 102;
-constexpr int kCommunicationFailed = 103;
-constexpr int kTimedOut = 104;
+using zuz::kBeepTest;
+using zuz::kChargeTest;
+using zuz::kCommunicationFailed;
+using zuz::kInvalidTest;
+using zuz::kOk;
+using zuz::kOnOffKeyTest;
+using zuz::kShockKeyTest;
+constexpr int kDeviceFault = zuz::kUnexpectedAnswer;
+constexpr int kTimedOut = zuz::kKeyTimedOut;
 
 constexpr int kAllIcons = -1;
-constexpr int kBeepTest = 6;
-constexpr int kShockKeyTest = 7;
-constexpr int kOnOffKeyTest = 8;
-constexpr int kChargeTest = 9;
 constexpr int kTestSeconds = 5;
 
 // Battery levels as the ZUZ reads them.

@@ -162,7 +162,7 @@ bool PadConfigDialog::Write() {
         wxLogError("Failed to set configuration to ZUZ");
         return false;
     }
-    if (link_->writeConfigSector(*sector_) == 100) return true;
+    if (link_->writeConfigSector(*sector_) == zuz::kOk) return true;
     wxLogError("Failed to write configuration sector to ZUZ");
     return false;
 }
