@@ -54,6 +54,15 @@ protected:
         MainFrameFixture::TearDown();
     }
     std::string path(const std::string& name) const { return dir_->path() + "/" + name; }
+    // Password, confirmation and the question about the two rescues not saved, answered so.
+    static void eraseQuestions(int answer) {
+        ModalExpectations::instance().expect(password());
+        ModalExpectations::instance().expect(
+            {"Erase Warning", "Please confirm that you wish to delete the record", wxID_OK, {}});
+        ModalExpectations::instance().expect(
+            {"ZUZ memory erase",
+             "There are 2 events in the ZUZ memory that have not been downloaded\nContinue erase?", answer, {}});
+    }
 
     ManualClock clock;
     std::unique_ptr<sim::ZuzEmulator> zuz;
@@ -83,19 +92,13 @@ TEST_F(ZuzWorkflows, SaveAllArchivesTheImageUnderTheNextFreeName) {
 
 TEST_F(ZuzWorkflows, EraseAsksAboutTheRescuesNotSavedAndEmptiesTheList) {
     // Answered No: nothing is erased.
-    ModalExpectations::instance().expect(password());
-    ModalExpectations::instance().expect({"Erase Warning", "Please confirm that you wish to delete the record", wxID_OK, {}});
-    ModalExpectations::instance().expect(
-        {"ZUZ memory erase",
-         "There are 2 events in the ZUZ memory that have not been downloaded\nContinue erase?", wxID_NO, {}});
+    eraseQuestions(wxID_NO);
     click(ID_EVENTS_ERASE);
     ModalExpectations::instance().verify();
     EXPECT_EQ(4, frame_->eventList()->GetItemCount());
 
     zuz->setEraseMs(3000);
-    ModalExpectations::instance().expect(password());
-    ModalExpectations::instance().expect({"Erase Warning", "", wxID_OK, {}});
-    ModalExpectations::instance().expect({"ZUZ memory erase", "", wxID_YES, {}});
+    eraseQuestions(wxID_YES);
     ModalExpectations::instance().expect({"Erase Status", "Events successfully erased", wxID_OK, {}});
     click(ID_EVENTS_ERASE);
     ModalExpectations::instance().verify();
@@ -107,9 +110,7 @@ TEST_F(ZuzWorkflows, EraseAsksAboutTheRescuesNotSavedAndEmptiesTheList) {
 TEST_F(ZuzWorkflows, InterruptedEraseStillAsksForAFreshRead) {
     zuz->setEraseMs(3000);
     zuz->unplugAfterMs(1000); // pulled out while erasing
-    ModalExpectations::instance().expect(password());
-    ModalExpectations::instance().expect({"Erase Warning", "", wxID_OK, {}});
-    ModalExpectations::instance().expect({"ZUZ memory erase", "", wxID_YES, {}});
+    eraseQuestions(wxID_YES);
     ModalExpectations::instance().expect({"Communications Error", "", wxID_OK, {}});
     click(ID_EVENTS_ERASE);
     ModalExpectations::instance().verify();
