@@ -168,12 +168,8 @@ int make(const EventCatalogue& catalogue, const wxString& folder, Args& args) {
 
 int runCard(const Args& input) {
     Args args = input;
-    if (args.empty() || takeFlag(args, "--help")) {
-        std::cout << kHelp;
-        return args.empty() ? kUsage : kOk;
-    }
-    const std::string verb = args[0];
-    args.erase(args.begin());
+    if (const int status = helpStatus(args, kHelp); status >= 0) return status;
+    const std::string verb = takeVerb(args);
     if (verb != "list" && verb != "read" && verb != "config" && verb != "make") {
         std::cerr << kHelp;
         return fail(kUsage, "unknown verb card " + verb);

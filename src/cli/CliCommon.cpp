@@ -28,6 +28,18 @@ bool takeFlag(Args& args, const std::string& name) {
     return true;
 }
 
+int helpStatus(Args& args, const char* help) {
+    if (!args.empty() && !takeFlag(args, "--help")) return -1;
+    std::cout << help;
+    return args.empty() ? kUsage : kOk;
+}
+
+std::string takeVerb(Args& args) {
+    std::string verb = args.front();
+    args.erase(args.begin());
+    return verb;
+}
+
 std::unique_ptr<EventCatalogue> takeCatalogue(Args& args) {
     std::string path;
     if (!takeOption(args, "--catalogue", path)) {

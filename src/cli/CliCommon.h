@@ -18,6 +18,11 @@ int fail(int status, const std::string& message);
 bool takeOption(Args& args, const std::string& name, std::string& value);
 // Takes a flag "--name" out of the arguments.
 bool takeFlag(Args& args, const std::string& name);
+// A group's help, printed when asked for or when nothing was given: the exit
+// status then; -1 when the group's work goes on.
+int helpStatus(Args& args, const char* help);
+// Takes the verb in front of the arguments.
+std::string takeVerb(Args& args);
 
 } // namespace velyra::cli
 

@@ -35,12 +35,6 @@ const char kHelp[] =
     "  --emulate       an emulated Data-Cell with three synthetic incidents in an emulated\n"
     "                  RXU on USB or on the parallel port, instead of the reader\n";
 
-const char kEmulatedSerial[] = "12345678";
-const char kEmulatedLastStart[] = "2026-03-01 14:30:05";
-
-std::string localText(const wxDateTime& t) {
-    return t.IsValid() ? std::string(t.Format("%Y-%m-%d %H:%M:%S").utf8_str()) : std::string("-");
-}
 
 struct Cell {
     std::unique_ptr<sim::DataCellEmulator> emulator;
@@ -56,10 +50,8 @@ int emulate(const std::string& transport, const EventCatalogue& catalogue, Cell&
     cell.rxu = std::make_unique<sim::EmulatedRxu>(
         cell.emulator.get(), transport == "usb" ? std::vector<std::string>{"ZMT0000001"} : std::vector<std::string>{});
     cell.parallel = std::make_unique<sim::EmulatedParallelPort>(*cell.emulator);
-    wxDateTime last;
-    last.ParseFormat(kEmulatedLastStart, "%Y-%m-%d %H:%M:%S");
     std::string error;
-    if (!sim::buildDemoDataCell(catalogue, kEmulatedSerial, last, *cell.emulator, &error))
+    if (!sim::buildDemoDataCell(catalogue, kEmulatedSerial, emulatedLastStart(), *cell.emulator, &error))
         return fail(kFailure, "cannot build the emulated Data-Cell: " + error);
     return kOk;
 }
@@ -79,7 +71,7 @@ int info(DataCellLink& link) {
     settings.isRechargeable(rechargeable);
     const auto yesNo = [](bool on) { return on ? "yes" : "no"; };
     std::cout << "transport\t" << (link.isParallel() ? "parallel" : "usb") << "\nbattery serial\t" << serial
-              << "\nclock\t" << localText(link.readClock()) << "\nusage counter\t" << link.readUsageCounter()
+              << "\nclock\t" << localTimeText(link.readClock()) << "\nusage counter\t" << link.readUsageCounter()
               << "\nremaining capacity\t" << (capacityKnown ? std::to_string(remaining) : std::string("unknown"))
               << "\nvolume\t" << volume << (volumeValid ? "" : " (stored value out of range)") << "\nrecording\t"
               << yesNo(recording) << "\nbacklight\t" << backlight
@@ -92,7 +84,7 @@ int list(const CardIncidentSource& source) {
     for (std::size_t i = 0; i < source.incidents().size(); ++i) {
         const IncidentInfo& info = source.incidents()[i];
         const char* kind = !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
-        std::cout << i << '\t' << info.name() << '\t' << localText(info.startTime()) << '\t'
+        std::cout << i << '\t' << info.name() << '\t' << localTimeText(info.startTime()) << '\t'
                   << info.durationSeconds() << '\t' << kind << '\t' << info.evtSector() << '-' << info.evtEnd()
                   << '\t' << info.ecgSector() << '-' << info.ecgEnd() << '\t' << info.spkSector() << '-'
                   << info.spkEnd() << '\n';
@@ -116,12 +108,8 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const std:
 
 int runDataCell(const Args& input) {
     Args args = input;
-    if (args.empty() || takeFlag(args, "--help")) {
-        std::cout << kHelp;
-        return args.empty() ? kUsage : kOk;
-    }
-    const std::string verb = args[0];
-    args.erase(args.begin());
+    if (const int status = helpStatus(args, kHelp); status >= 0) return status;
+    const std::string verb = takeVerb(args);
     std::string transport;
     const bool emulated = takeOption(args, "--emulate", transport);
     const bool save = takeFlag(args, "--save");

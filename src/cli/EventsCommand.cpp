@@ -25,10 +25,7 @@ const char kHelp[] =
 
 int runEvents(const Args& input) {
     Args args = input;
-    if (args.empty() || takeFlag(args, "--help")) {
-        std::cout << kHelp;
-        return args.empty() ? kUsage : kOk;
-    }
+    if (const int status = helpStatus(args, kHelp); status >= 0) return status;
     const bool raw = takeFlag(args, "--raw");
     const auto catalogue = takeCatalogue(args);
     if (!catalogue) return kFailure;

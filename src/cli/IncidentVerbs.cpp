@@ -13,6 +13,18 @@
 #include <stdexcept>
 
 namespace velyra::cli {
+
+const char kEmulatedSerial[] = "12345678";
+
+wxDateTime emulatedLastStart() {
+    wxDateTime last;
+    last.ParseFormat("2026-03-01 14:30:05", "%Y-%m-%d %H:%M:%S");
+    return last;
+}
+
+std::string localTimeText(const wxDateTime& t) {
+    return t.IsValid() ? std::string(t.Format("%Y-%m-%d %H:%M:%S").utf8_str()) : std::string("-");
+}
 namespace {
 std::string text(const wxString& s) { return std::string(s.utf8_str()); }
 wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }

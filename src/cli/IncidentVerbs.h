@@ -18,6 +18,13 @@ struct PatientFields {
     std::string type = "Subject", surname, forename, dob, patientId;
 };
 
+// The emulated ZUZ and Data-Cell: their serial, and the local start time of
+// their last incident ("YYYY-MM-DD HH:MM:SS").
+extern const char kEmulatedSerial[];
+wxDateTime emulatedLastStart();
+// A local time as the list verbs print it; "-" when unknown.
+std::string localTimeText(const wxDateTime& t);
+
 // A list position ("0", "1", ...) of a list of `count`; returns an exit status.
 int parsePosition(const std::string& text, int count, int& index);
 // The incident's event list, one line per listed event: time with

@@ -317,12 +317,8 @@ int saveSynthetic(Args& args) {
 
 int runRecords(const Args& input) {
     Args args = input;
-    if (args.empty() || takeFlag(args, "--help")) {
-        std::cout << kHelp;
-        return args.empty() ? kUsage : kOk;
-    }
-    const std::string verb = args[0];
-    args.erase(args.begin());
+    if (const int status = helpStatus(args, kHelp); status >= 0) return status;
+    const std::string verb = takeVerb(args);
     if (verb == "save") return saveSynthetic(args);
     if (verb == "delete") {
         RecordsIndex index;

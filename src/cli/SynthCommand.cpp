@@ -28,10 +28,7 @@ bool writeBytes(const std::string& path, const void* data, std::size_t size) {
 
 int runSynth(const Args& input) {
     Args args = input;
-    if (args.empty() || takeFlag(args, "--help")) {
-        std::cout << kHelp;
-        return args.empty() ? kUsage : kOk;
-    }
+    if (const int status = helpStatus(args, kHelp); status >= 0) return status;
     std::string device = "aed", scenarioName = "rescue", serial = "12345678", start = "2026-03-01 14:30:05", seed;
     takeOption(args, "--device", device);
     takeOption(args, "--scenario", scenarioName);

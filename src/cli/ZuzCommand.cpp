@@ -36,13 +36,6 @@ const char kHelp[] =
     "  --emulate       an emulated ZUZ with four synthetic incidents instead of the adapter;\n"
     "                  --firmware picks its dump form (current; earlier and first: the earlier)\n";
 
-// The demo incidents end with one that started at this local time.
-const char kEmulatedLastStart[] = "2026-03-01 14:30:05";
-const char kEmulatedSerial[] = "12345678";
-
-std::string localText(const wxDateTime& t) {
-    return t.IsValid() ? std::string(t.Format("%Y-%m-%d %H:%M:%S").utf8_str()) : std::string("-");
-}
 
 struct Zuz {
     std::unique_ptr<sim::ZuzEmulator> emulator;
@@ -60,10 +53,9 @@ int connect(bool emulate, const std::string& firmware, const EventCatalogue* cat
         else return fail(kUsage, "unknown firmware " + firmware);
         zuz.emulator = std::make_unique<sim::ZuzEmulator>(systemClock(), kind);
         zuz.emulator->setSerial(kEmulatedSerial);
-        wxDateTime last;
-        last.ParseFormat(kEmulatedLastStart, "%Y-%m-%d %H:%M:%S");
         std::string error;
-        if (catalogue && !sim::buildDemoZuzMemory(*catalogue, kEmulatedSerial, last, zuz.emulator->memory(), &error))
+        if (catalogue &&
+            !sim::buildDemoZuzMemory(*catalogue, kEmulatedSerial, emulatedLastStart(), zuz.emulator->memory(), &error))
             return fail(kFailure, "cannot build the emulated memory: " + error);
         seams.ftdi = zuz.emulator.get();
     }
@@ -78,7 +70,7 @@ int list(PadIncidentSource& source) {
     for (std::size_t i = 0; i < source.incidents().size(); ++i) {
         const IncidentInfo& info = source.incidents()[i];
         const char* kind = !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
-        std::cout << i << '\t' << info.name() << '\t' << localText(info.startTime()) << '\t'
+        std::cout << i << '\t' << info.name() << '\t' << localTimeText(info.startTime()) << '\t'
                   << info.durationSeconds() << '\t' << kind << '\t' << info.evtSector() << '-' << info.evtEnd()
                   << '\t' << info.ecgSector() << '-' << info.ecgEnd() << '\n';
     }
@@ -113,12 +105,8 @@ int dump(PadLink& link, const std::string& file) {
 
 int runZuz(const Args& input) {
     Args args = input;
-    if (args.empty() || takeFlag(args, "--help")) {
-        std::cout << kHelp;
-        return args.empty() ? kUsage : kOk;
-    }
-    const std::string verb = args[0];
-    args.erase(args.begin());
+    if (const int status = helpStatus(args, kHelp); status >= 0) return status;
+    const std::string verb = takeVerb(args);
     const bool emulate = takeFlag(args, "--emulate");
     std::string firmware = "current";
     const bool firmwareGiven = takeOption(args, "--firmware", firmware);
@@ -158,7 +146,7 @@ int runZuz(const Args& input) {
         if (link.getSoftwareVersion(version) != zuz::kOk) return fail(kFailure, "cannot read the software version");
         if (link.readClock(clock) != zuz::kOk) return fail(kFailure, "cannot read the clock");
         std::cout << "serial\t" << link.getSerialNumber() << "\nsoftware\t" << int(version[0]) << '.'
-                  << int(version[1]) << '.' << int(version[2]) << "\nclock\t" << localText(clock) << '\n';
+                  << int(version[1]) << '.' << int(version[2]) << "\nclock\t" << localTimeText(clock) << '\n';
         return kOk;
     }
     if (verb == "dump") return dump(link, args[0]);

@@ -1,27 +1,12 @@
 // velyra-cli datacell on the emulated Data-Cell, as a script would run it.
-#include "support/RunCommand.h"
-#include "support/TempWorkDir.h"
-
-#include <gtest/gtest.h>
-
+#include "cli/DeviceCliCases.h"
 
 namespace velyra {
 namespace {
 
-test::CommandResult dataCellCli(const test::TempWorkDir& dir, const std::string& arguments) {
-    const std::string command = std::string(VELYRA_RUN_DIR "/velyra-cli --workdir ") + dir.path() + " datacell " +
-                                arguments + " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf";
-    return test::runCommand(command);
-}
-
 TEST(DataCellCli, VerbsOnTheEmulatedDataCell) {
     test::TempWorkDir dir;
-    struct Case {
-        std::string args;
-        int status;
-        std::string output;
-    };
-    const Case cases[] = {
+    test::expectCliCases(dir, "datacell", {
         {"info --emulate usb", 0, "transport\tusb\nbattery serial\tBSN-0001234\n"},
         {"info --emulate parallel", 0, "remaining capacity\t10849600\nvolume\t3\n"},
         {"list --emulate usb", 0, "1\tAED12345678280226143005\t2026-02-28 14:30:05\t18\tselftest-passed\t11-12\t2084-2089\t22000-22127\n"},
@@ -31,13 +16,7 @@ TEST(DataCellCli, VerbsOnTheEmulatedDataCell) {
         {"read x --emulate usb", 2, "POSITION"},
         {"list --emulate serial", 2, "--emulate wants usb or parallel"},
         {"erase --emulate usb", 2, "unknown verb"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const test::CommandResult r = dataCellCli(dir, c.args);
-        EXPECT_EQ(c.status, r.status) << r.out;
-        EXPECT_NE(std::string::npos, r.out.find(c.output)) << r.out;
-    }
+    });
 }
 
 } // namespace

@@ -1,27 +1,12 @@
 // velyra-cli zuz on the emulated ZUZ, as a script would run it.
-#include "support/RunCommand.h"
-#include "support/TempWorkDir.h"
-
-#include <gtest/gtest.h>
-
+#include "cli/DeviceCliCases.h"
 
 namespace velyra {
 namespace {
 
-test::CommandResult zuzCli(const test::TempWorkDir& dir, const std::string& arguments) {
-    const std::string command = std::string(VELYRA_RUN_DIR "/velyra-cli --workdir ") + dir.path() + " zuz " +
-                                arguments + " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf";
-    return test::runCommand(command);
-}
-
 TEST(ZuzCli, VerbsOnTheEmulatedZuz) {
     test::TempWorkDir dir;
-    struct Case {
-        std::string args;
-        int status;
-        std::string output;
-    };
-    const Case cases[] = {
+    test::expectCliCases(dir, "zuz", {
         {"info --emulate", 0, "serial\t12345678\nsoftware\t2.4.17\nclock\t20"},
         {"info --emulate --firmware first", 0, "software\t1.0.9\n"},
         {"list --emulate", 0, "1\tZUZ12345678270226143005\t2026-02-27 14:30:05\t249\tpatient\t2-4\t139-305\n"},
@@ -36,13 +21,7 @@ TEST(ZuzCli, VerbsOnTheEmulatedZuz) {
         {"list --firmware earlier", 2, "--firmware goes with --emulate"},
         {"erase --emulate", 2, "unknown verb"},
         {"info", 1, "no adapter \"Quorvane ZUZ\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const test::CommandResult r = zuzCli(dir, c.args);
-        EXPECT_EQ(c.status, r.status) << r.out;
-        EXPECT_NE(std::string::npos, r.out.find(c.output)) << r.out;
-    }
+    });
     EXPECT_EQ(1048576u, dir.read("image.bin").size());
     EXPECT_EQ(dir.read("image.bin"), dir.read("12345678.bin"));
 }
