@@ -29,9 +29,10 @@ bool takeFlag(Args& args, const std::string& name) {
 }
 
 int helpStatus(Args& args, const char* help) {
-    if (!args.empty() && !takeFlag(args, "--help")) return -1;
+    const bool asked = takeFlag(args, "--help");
+    if (!asked && !args.empty()) return -1;
     std::cout << help;
-    return args.empty() ? kUsage : kOk;
+    return asked ? kOk : kUsage;
 }
 
 std::string takeVerb(Args& args) {

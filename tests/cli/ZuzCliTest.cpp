@@ -24,6 +24,10 @@ TEST(ZuzCli, VerbsOnTheEmulatedZuz) {
     });
     EXPECT_EQ(1048576u, dir.read("image.bin").size());
     EXPECT_EQ(dir.read("image.bin"), dir.read("12345678.bin"));
+
+    // The group's help is an answer when asked for, a usage error when nothing is given.
+    EXPECT_EQ(0, test::runCommand(VELYRA_RUN_DIR "/velyra-cli zuz --help").status);
+    EXPECT_EQ(2, test::runCommand(VELYRA_RUN_DIR "/velyra-cli zuz").status);
 }
 
 } // namespace
