@@ -81,14 +81,7 @@ int info(DataCellLink& link) {
 }
 
 int list(const CardIncidentSource& source) {
-    for (std::size_t i = 0; i < source.incidents().size(); ++i) {
-        const IncidentInfo& info = source.incidents()[i];
-        const char* kind = !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
-        std::cout << i << '\t' << info.name() << '\t' << localTimeText(info.startTime()) << '\t'
-                  << info.durationSeconds() << '\t' << kind << '\t' << info.evtSector() << '-' << info.evtEnd()
-                  << '\t' << info.ecgSector() << '-' << info.ecgEnd() << '\t' << info.spkSector() << '-'
-                  << info.spkEnd() << '\n';
-    }
+    for (std::size_t i = 0; i < source.incidents().size(); ++i) printListLine(i, source.incidents()[i], true);
     return kOk;
 }
 

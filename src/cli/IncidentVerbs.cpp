@@ -25,6 +25,15 @@ wxDateTime emulatedLastStart() {
 std::string localTimeText(const wxDateTime& t) {
     return t.IsValid() ? std::string(t.Format("%Y-%m-%d %H:%M:%S").utf8_str()) : std::string("-");
 }
+
+void printListLine(std::size_t position, const IncidentInfo& info, bool voiceSectors) {
+    const char* kind = !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
+    std::cout << position << '\t' << info.name() << '\t' << localTimeText(info.startTime()) << '\t'
+              << info.durationSeconds() << '\t' << kind << '\t' << info.evtSector() << '-' << info.evtEnd() << '\t'
+              << info.ecgSector() << '-' << info.ecgEnd();
+    if (voiceSectors) std::cout << '\t' << info.spkSector() << '-' << info.spkEnd();
+    std::cout << '\n';
+}
 namespace {
 std::string text(const wxString& s) { return std::string(s.utf8_str()); }
 wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }

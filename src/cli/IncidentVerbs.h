@@ -25,6 +25,10 @@ wxDateTime emulatedLastStart();
 // A local time as the list verbs print it; "-" when unknown.
 std::string localTimeText(const wxDateTime& t);
 
+// The list line of a device incident: position, name, start, duration (s),
+// kind (patient|selftest-passed|selftest-failed), event and ECG sectors, and
+// the voice sectors when the device records voice.
+void printListLine(std::size_t position, const IncidentInfo& info, bool voiceSectors);
 // A list position ("0", "1", ...) of a list of `count`; returns an exit status.
 int parsePosition(const std::string& text, int count, int& index);
 // The incident's event list, one line per listed event: time with

@@ -67,13 +67,7 @@ int connect(bool emulate, const std::string& firmware, const EventCatalogue* cat
 }
 
 int list(PadIncidentSource& source) {
-    for (std::size_t i = 0; i < source.incidents().size(); ++i) {
-        const IncidentInfo& info = source.incidents()[i];
-        const char* kind = !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
-        std::cout << i << '\t' << info.name() << '\t' << localTimeText(info.startTime()) << '\t'
-                  << info.durationSeconds() << '\t' << kind << '\t' << info.evtSector() << '-' << info.evtEnd()
-                  << '\t' << info.ecgSector() << '-' << info.ecgEnd() << '\n';
-    }
+    for (std::size_t i = 0; i < source.incidents().size(); ++i) printListLine(i, source.incidents()[i], false);
     return kOk;
 }
 
