@@ -4,10 +4,12 @@
 #include "events/Incident.h"
 #include "viewer/EcgPrintout.h"
 #include "viewer/EventViewerDialog.h"
+#include "support/PrinterPage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <wx/app.h>
+#include <wx/log.h>
 #include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -52,12 +54,7 @@ void BM_TracePageAt300Dpi(benchmark::State& state) {
     velyra::EcgPrintout printout(nullptr, *incident, entry, "Untitled Velyra Printout");
     wxBitmap page(2480, 3508);
     wxMemoryDC dc(page);
-    printout.SetDC(&dc);
-    printout.SetPageSizePixels(2480, 3508);
-    printout.SetPageSizeMM(210, 297);
-    printout.SetPPIScreen(96, 96);
-    printout.SetPPIPrinter(300, 300);
-    printout.SetPaperRectPixels(wxRect(0, 0, 2480, 3508));
+    velyra::test::useA4PrinterPage(printout, dc);
     printout.OnPreparePrinting();
     int p = printout.textPages() + 1;
     for (auto _ : state) {
@@ -75,6 +72,8 @@ BENCHMARK(BM_TracePageAt300Dpi)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) return 1;
+    // Messages to standard error: the toolkit's window log would hold the exit on a box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
     const wxString work = wxFileName::CreateTempFileName("velyra-bench");
     wxRemoveFile(work);

@@ -21,6 +21,7 @@
 #include "simulation/SyntheticIncident.h"
 #include "storage/PatientDetailsDialog.h"
 #include "storage/RecordsIndex.h"
+#include "support/PrinterPage.h"
 #include "viewer/EcgPrintout.h"
 #include "viewer/EventViewerDialog.h"
 
@@ -230,12 +231,7 @@ private:
                 wxMemoryDC dc(page);
                 dc.SetBackground(*wxWHITE_BRUSH);
                 dc.Clear();
-                printout.SetDC(&dc);
-                printout.SetPageSizePixels(2480, 3508);
-                printout.SetPageSizeMM(210, 297);
-                printout.SetPPIScreen(96, 96);
-                printout.SetPPIPrinter(300, 300);
-                printout.SetPaperRectPixels(wxRect(0, 0, 2480, 3508));
+                test::useA4PrinterPage(printout, dc);
                 printout.OnPreparePrinting();
                 printout.OnPrintPage(1);
                 dc.SelectObject(wxNullBitmap);

@@ -2,6 +2,7 @@
 
 #include "events/Incident.h"
 #include "events/TestCatalogue.h"
+#include "support/PrinterPage.h"
 #include "wxUtility/BigEndian.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,7 @@ struct Page {
     void attach(EcgPrintout& printout) {
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
-        printout.SetDC(&dc);
-        printout.SetPageSizePixels(kWidth, kHeight);
-        printout.SetPageSizeMM(210, 297);
-        printout.SetPPIScreen(96, 96);
-        printout.SetPPIPrinter(300, 300);
-        printout.SetPaperRectPixels(wxRect(0, 0, kWidth, kHeight));
+        useA4PrinterPage(printout, dc);
     }
 };
 
