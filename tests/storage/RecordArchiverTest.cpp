@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Icon = ArchiveUserInterface::Icon;
 using test::ArchiveEntries;
+using test::describe;
 using test::InDir;
 using test::RecordingArchiveUi;
 
@@ -45,15 +46,7 @@ std::string line(const std::string& key, const std::string& recordName) {
     return formatRecordLine(entry(key, recordName));
 }
 
-std::string describe(const RecordsIndex& index) {
-    std::ostringstream out;
-    for (const RecordTypeEntry& type : index.GetTypes()) out << type.typeName << '=' << type.count << ' ';
-    out << '|';
-    for (const RecordEntry& e : index.GetRecords()) out << ' ' << e.key << ':' << e.recordName;
-    return out.str();
-}
-
-// Repository files as Part of a saved record would hold them; only their bytes matter here.
+// Repository files as a saved record holds them; only their bytes matter here.
 std::map<std::string, std::string> recordFiles(const std::string& key, bool voice) {
     std::map<std::string, std::string> files = {
         {key + ".header", key + " 2 170.66 4 14:30:05 01/03/2026\r\n"},

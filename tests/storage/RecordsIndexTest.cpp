@@ -15,21 +15,13 @@ namespace velyra {
 namespace {
 
 namespace fs = std::filesystem;
+using test::describe;
 
 RecordEntry entry(const wxString& key, const wxString& recordName) {
     RecordEntry e;
     e.key = key;
     e.recordName = recordName;
     return e;
-}
-
-// "Subject=3 Ward=0 | k1:Subject0001 k3:Subject0003"
-std::string describe(const RecordsIndex& index) {
-    std::ostringstream out;
-    for (const RecordTypeEntry& type : index.GetTypes()) out << type.typeName << '=' << type.count << ' ';
-    out << '|';
-    for (const RecordEntry& e : index.GetRecords()) out << ' ' << e.key << ':' << e.recordName;
-    return out.str();
 }
 
 // Steps as text: "t:Ward" AddRecordType, "a:key:Name0001" AddRecord, "r:key" RemoveRecord,

@@ -1,15 +1,26 @@
 #include "storage/StorageTestSupport.h"
 
+#include "storage/RecordsIndex.h"
+
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace velyra::test {
+
+std::string describe(const RecordsIndex& index) {
+    std::ostringstream out;
+    for (const RecordTypeEntry& type : index.GetTypes()) out << type.typeName << '=' << type.count << ' ';
+    out << '|';
+    for (const RecordEntry& e : index.GetRecords()) out << ' ' << e.key << ':' << e.recordName;
+    return out.str();
+}
 
 class LogCapture::Target : public wxLog {
 public:

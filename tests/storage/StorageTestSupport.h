@@ -10,7 +10,14 @@
 #include <utility>
 #include <vector>
 
+namespace velyra {
+class RecordsIndex;
+}
+
 namespace velyra::test {
+
+// The index's types and records in order: "Subject=3 Ward=0 | k1:Subject0001 k3:Subject0003".
+std::string describe(const RecordsIndex& index);
 
 // Collects log lines as "E text" / "W text" / "M text" for one test.
 class LogCapture {
