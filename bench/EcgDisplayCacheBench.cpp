@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kOneHour = 614376;
 
 std::vector<uint8_t> oneHourOfEcg() {
-    std::ifstream in(VELYRA_SHARED_DIR "/ecg/cu01_ECG.u8", std::ios::binary);
+    std::ifstream in(VELYRA_TEST_DATA_DIR "/ecg/cu01_ECG.u8", std::ios::binary);
     std::vector<uint8_t> excerpt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (excerpt.empty()) excerpt.assign(51198, 128);
     std::vector<uint8_t> ecg;

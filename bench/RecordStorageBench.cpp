@@ -54,7 +54,7 @@ private:
 void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::vector<uint8_t> realEcg() {
-    std::ifstream in(VELYRA_SHARED_DIR "/ecg/100_MLII.u8", std::ios::binary);
+    std::ifstream in(VELYRA_TEST_DATA_DIR "/ecg/100_MLII.u8", std::ios::binary);
     std::vector<uint8_t> ecg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (ecg.empty()) ecg.assign(51198, 128);
     return ecg;

@@ -82,7 +82,7 @@ TEST(Incident, DisplayCacheLeavesOutTheFilterLatency) {
 
 // Normal sinus rhythm, 385 beats, sitting about 0.3 mV below zero.
 TEST(Incident, DisplayFilterKeepsEveryQrsInPlaceAndRemovesTheBaseline) {
-    const std::string raw = readFile(VELYRA_SHARED_DIR "/ecg/100_MLII.u8");
+    const std::string raw = readFile(VELYRA_TEST_DATA_DIR "/ecg/100_MLII.u8");
     ASSERT_EQ(51198u, raw.size());
     TempWorkDir dir;
     const auto catalogue = loadTestCatalogue(dir);
