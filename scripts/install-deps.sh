@@ -4,15 +4,8 @@
 # Idempotent: does nothing when everything is already there.
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake pkg-config gettext
-  libwxgtk3.2-dev libwxgtk-media3.2-dev wx3.2-i18n zlib1g-dev
-  libusb-dev libftdi1-dev libudev-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool locales
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  biosig-tools libbiosig-dev libsndfile1-dev zip unzip
-)
+# The package lists in scripts/packages/*.txt: one name a line, "#" starts a comment.
+mapfile -t PACKAGES < <(sed 's/#.*//' "$(dirname "$0")"/packages/*.txt | tr -s ' \t' '\n\n' | sed '/^$/d' | sort -u)
 LOCALES=(en_GB fr_FR de_DE it_IT es_ES pt_BR tr_TR ru_RU)
 
 SUDO=""
