@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean pot
+.PHONY: all deps configure build run test bench clean pot deb test-package
 
 all: build
 
@@ -25,6 +25,15 @@ test: build
 	else \
 	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS); \
 	fi
+
+# The Debian package velyra_<version>_<arch>.deb, made from this build by CPack.
+deb: build
+	@cd $(BUILD_DIR) && rm -f velyra_*.deb && cpack -G DEB >/dev/null && ls -1 $$(pwd)/velyra_*.deb
+
+# Lints the package, installs it, runs both programs from /usr/bin as a non-root
+# user, removes it and checks nothing is left. Needs root (or sudo); about a minute.
+test-package: deb
+	@bash tests/package/install-test.sh $(BUILD_DIR)
 
 bench: build
 	@bash bench/startup.sh $(BUILD_DIR)/run/velyra

@@ -4,6 +4,7 @@
 #include "app/DemoDevices.h"
 #include "app/LanguageChoice.h"
 #include "app/MainFrame.h"
+#include "storage/ProgramFolders.h"
 
 #include <wx/apptrait.h>
 #include <wx/filefn.h>
@@ -30,7 +31,11 @@ public:
 
 bool enterWorkingDirectory(const wxString& requested) {
     wxString dir = requested;
-    if (dir.empty()) dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    if (dir.empty()) {
+        dir = defaultWorkingFolder(runningProgramFolder());
+        // The per-user folder of an installed program holds patient records: the user's alone.
+        if (!wxDirExists(dir)) wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    }
     if (wxSetWorkingDirectory(dir)) return true;
     std::fprintf(stderr, "velyra: cannot enter working folder %s\n", static_cast<const char*>(dir.utf8_str()));
     return false;
@@ -71,7 +76,14 @@ bool MainApp::OnInit() {
         wxLogNull quiet;
         locale_.Init(languageForWord(word), wxLOCALE_LOAD_DEFAULT);
     }
-    wxLocale::AddCatalogLookupPathPrefix("Languages");
+    // Translations of the working folder win over those shipped with the program.
+    std::vector<wxString> languageFolders;
+    for (const wxString& folder : dataFolders(runningProgramFolder())) {
+        const wxString path = folder.empty() ? wxString("Languages") : folder + wxFILE_SEP_PATH + "Languages";
+        if (!wxDirExists(path)) continue;
+        wxLocale::AddCatalogLookupPathPrefix(path);
+        languageFolders.push_back(path);
+    }
     locale_.AddCatalog("vlrmsgs");
     locale_.AddCatalog("wxstd");
 
@@ -89,6 +101,8 @@ bool MainApp::OnInit() {
             wxLogError("Demo devices could not be built: %s", error);
         }
     }
+    wxLogMessage("Working folder %s; translations looked up in: %s", wxGetCwd(),
+                 languageFolders.empty() ? wxString("none found") : joinPaths(languageFolders));
     frame->SetCardFolders(cardFolders);
     SetTopWindow(frame);
     frame->Centre(wxBOTH);

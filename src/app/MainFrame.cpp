@@ -15,10 +15,12 @@
 #include "events/EventCatalogue.h"
 #include "resources/Pictures.h"
 #include "security/ChangeSettingsDialog.h"
+#include "storage/ProgramFolders.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/combobox.h>
 #include <wx/config.h>
+#include <wx/filefn.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/intl.h>
@@ -115,12 +117,24 @@ void MainFrame::CloseProgramLog() {
     logFile_ = nullptr;
 }
 
-wxString MainFrame::SelectCatalogueFile() const { return selectCatalogueFile(interfaceCode_); }
+wxString MainFrame::SelectCatalogueFile() const { return SelectCatalogueFile(nullptr); }
+
+wxString MainFrame::SelectCatalogueFile(std::vector<wxString>* tried) const {
+    return selectCatalogueFile(interfaceCode_, dataFolders(runningProgramFolder()), tried);
+}
 
 void MainFrame::LoadCatalogue() {
-    const wxString path = SelectCatalogueFile();
+    std::vector<wxString> tried;
+    const wxString path = SelectCatalogueFile(&tried);
     catalogue_ = std::make_unique<EventCatalogue>(std::string(path.fn_str()));
-    if (path.empty() || !catalogue_->isLoaded()) {
+    if (!path.empty() && catalogue_->isLoaded()) {
+        wxLogMessage("Event catalogue %s (revision %s)", path, wxString::FromUTF8(catalogue_->revision().c_str()));
+    } else {
+        // The fatal box bypasses the log, so the search goes there first.
+        if (path.empty())
+            wxLogError("No event catalogue found in the working folder %s; tried: %s", wxGetCwd(), joinPaths(tried));
+        else
+            wxLogError("The event catalogue %s could not be read", path);
         // Nothing can be decoded without the catalogue: the toolkit's fatal box ends the process.
         wxLogFatalError("%s", _("Couldn't open file 'zeloptions.conf'\n\nCheck permissions and try again"));
     }

@@ -47,6 +47,8 @@ public:
     ~MainFrame() override;
 
     wxString SelectCatalogueFile() const;
+    // The same, listing every path looked at.
+    wxString SelectCatalogueFile(std::vector<wxString>* tried) const;
     // Refused while the exit guard says a device must not be left as it is.
     void ExitApplication();
     // Refuses while a Data-Cell is powered in a parallel-port reader, after saying so.

@@ -2,6 +2,7 @@
 
 #include "events/CatalogueFileChoice.h"
 #include "events/EventCatalogue.h"
+#include "storage/ProgramFolders.h"
 
 #include <algorithm>
 #include <iostream>
@@ -46,11 +47,12 @@ std::unique_ptr<EventCatalogue> takeCatalogue(Args& args) {
     if (!takeOption(args, "--catalogue", path)) {
         std::string lang = "en";
         takeOption(args, "--lang", lang);
-        path = std::string(selectCatalogueFile(wxString::FromUTF8(lang.c_str())).fn_str());
+        path = std::string(
+            selectCatalogueFile(wxString::FromUTF8(lang.c_str()), dataFolders(runningProgramFolder())).fn_str());
     }
     auto catalogue = std::make_unique<EventCatalogue>(path);
     if (!catalogue->isLoaded()) {
-        fail(kFailure, path.empty() ? "no event catalogue in ZelOptions (use --catalogue FILE)"
+        fail(kFailure, path.empty() ? "no event catalogue in ZelOptions of the working folder or the program (use --catalogue FILE)"
                                     : "cannot read catalogue " + path);
         return nullptr;
     }

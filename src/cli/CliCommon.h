@@ -33,7 +33,8 @@ class EventCatalogue;
 namespace velyra::cli {
 
 // The catalogue named by "--catalogue FILE", else the one the program would
-// choose in the working folder for "--lang CODE" (default en). Null, with the
+// choose for "--lang CODE" (default en): in the working folder, then beside
+// the program, then in its installed data folder. Null, with the
 // message printed, when none loads.
 std::unique_ptr<EventCatalogue> takeCatalogue(Args& args);
 

@@ -21,6 +21,7 @@ namespace {
 
 const char kHelp[] =
     "usage: velyra-cli [--workdir DIR] GROUP VERB [ARGS] [OPTIONS]\n"
+    "       velyra-cli --version\n"
     "groups:\n"
     "  card list|read|config|make DIR      the HXU memory card in a folder\n"
     "  catalogue FILE [--code N | --mnemonic NAME | --sub TABLE N]\n"
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
         if (!wxSetWorkingDirectory(wxString::FromUTF8(dir))) return fail(kFailure, "cannot enter " + dir);
     }
 
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "velyra-cli " VELYRA_VERSION "\n";
+        return kOk;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kHelp;
         return args.empty() ? kUsage : kOk;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -57,14 +59,15 @@ std::string waitForWindow(const std::string& title, std::chrono::seconds limit) 
 
 class Program {
 public:
-    Program(const std::string& workDir, const std::string& stderrPath, const std::vector<std::string>& extra = {}) {
+    Program(const std::string& workDir, const std::string& stderrPath, const std::vector<std::string>& extra = {})
+        : Program(VELYRA_RUN_DIR "/velyra", withWorkDir(workDir, extra), stderrPath) {}
+    // Any copy of the program, with exactly these arguments.
+    Program(const std::string& program, const std::vector<std::string>& args, const std::string& stderrPath) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const std::string program = VELYRA_RUN_DIR "/velyra";
-        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--workdir"),
-                                   const_cast<char*>(workDir.c_str())};
-        for (const std::string& arg : extra) argv.push_back(const_cast<char*>(arg.c_str()));
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -91,14 +94,44 @@ public:
     }
 
 private:
+    static std::vector<std::string> withWorkDir(const std::string& workDir, std::vector<std::string> extra) {
+        extra.insert(extra.begin(), {"--workdir", workDir});
+        return extra;
+    }
     pid_t pid_ = -1;
+};
+
+// A copy of the program alone in a folder: nothing of its data beside it.
+std::string copyProgramTo(const test::TempWorkDir& dir, const std::string& relativeFolder) {
+    const std::string folder = dir.path() + "/" + relativeFolder;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(VELYRA_RUN_DIR "/velyra", folder + "/velyra");
+    return folder + "/velyra";
+}
+
+// Sets an environment variable for the scope, so the program started in it inherits it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old, had_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) ::setenv(name_, saved_.c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
 };
 
 TEST(Startup, WithoutACatalogueTheFatalBoxEndsTheProcess) {
     test::TempWorkDir dir;
     dir.write("work/.keep", "");
     const std::string err = dir.path() + "/stderr.txt";
-    Program program(dir.path() + "/work", err);
+    Program program(copyProgramTo(dir, "bin"), {"--workdir", dir.path() + "/work"}, err);
     ASSERT_TRUE(program.started());
 
     ASSERT_TRUE(waitForFile(dir.path() + "/work/logFile.txt", std::chrono::seconds(20))) << test::readFile(err);
@@ -109,6 +142,11 @@ TEST(Startup, WithoutACatalogueTheFatalBoxEndsTheProcess) {
         << test::readFile(err);
     EXPECT_TRUE(dir.exists("work/logFile.txt"));
     EXPECT_TRUE(dir.exists("work/langChoice.txt"));
+    // The box bypasses the log, so the log says where the catalogue was looked for.
+    const std::string log = dir.read("work/logFile.txt");
+    for (const std::string& tried : {std::string("ZelOptions/en_zeloptions.conf"), dir.path() + "/bin/ZelOptions/",
+                                     dir.path() + "/share/velyra/ZelOptions/"})
+        EXPECT_NE(std::string::npos, log.find(tried)) << log;
 
     run("xdotool windowfocus --sync " + window + " key Return");
     const int status = program.waitFor(std::chrono::seconds(10));
@@ -127,6 +165,46 @@ TEST(Startup, WithTheShippedFolderTheMainWindowOpens) {
     EXPECT_FALSE(waitForWindow(" Velyra", std::chrono::seconds(20)).empty()) << test::readFile(err);
     EXPECT_EQ("English", dir.read("work/langChoice.txt"));
     EXPECT_TRUE(dir.exists("work/logFile.txt"));
+}
+
+TEST(Startup, AFreshWorkingFolderUsesTheDataBesideTheProgram) {
+    test::TempWorkDir dir;
+    dir.write("work/.keep", "");
+    const std::string err = dir.path() + "/stderr.txt";
+    Program program(dir.path() + "/work", err);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(waitForFile(dir.path() + "/work/logFile.txt", std::chrono::seconds(20))) << test::readFile(err);
+    EXPECT_FALSE(waitForWindow(" Velyra", std::chrono::seconds(20)).empty()) << test::readFile(err);
+    EXPECT_TRUE(dir.exists("work/langChoice.txt"));
+    // Only the user's files go to the working folder.
+    EXPECT_FALSE(dir.exists("work/ZelOptions"));
+    EXPECT_FALSE(dir.exists("work/Languages"));
+    const std::string log = dir.read("work/logFile.txt");
+    EXPECT_NE(std::string::npos, log.find("Event catalogue " VELYRA_RUN_DIR "/ZelOptions/")) << log;
+}
+
+TEST(Startup, AnInstalledProgramWorksInTheUsersDataFolder) {
+    test::TempWorkDir dir;
+    const std::string program = copyProgramTo(dir, "usr/bin");
+    dir.write("usr/share/velyra/ZelOptions/en_zeloptions.conf",
+              test::readFile(VELYRA_RUN_DIR "/ZelOptions/en_zeloptions.conf"));
+    dir.write("xdg/.keep", "");
+    dir.write("elsewhere/.keep", "");
+    const ScopedEnv xdg("XDG_DATA_HOME", dir.path() + "/xdg");
+    const ScopedEnv lang("LANG", "C.UTF-8");
+    std::filesystem::current_path(dir.path() + "/elsewhere");
+    const std::string err = dir.path() + "/stderr.txt";
+    Program started(program, {}, err);
+    ASSERT_TRUE(started.started());
+    ASSERT_TRUE(waitForFile(dir.path() + "/xdg/velyra/logFile.txt", std::chrono::seconds(20))) << test::readFile(err);
+    EXPECT_FALSE(waitForWindow(" Velyra", std::chrono::seconds(20)).empty()) << test::readFile(err);
+    EXPECT_TRUE(dir.exists("xdg/velyra/langChoice.txt"));
+    EXPECT_FALSE(dir.exists("elsewhere/logFile.txt"));
+    // Patient records will live here: the user's alone.
+    const auto perms = std::filesystem::status(dir.path() + "/xdg/velyra").permissions();
+    EXPECT_EQ(std::filesystem::perms::owner_all, perms & std::filesystem::perms::all);
+    const std::string log = dir.read("xdg/velyra/logFile.txt");
+    EXPECT_NE(std::string::npos, log.find(dir.path() + "/usr/share/velyra/ZelOptions/en_zeloptions.conf")) << log;
 }
 
 TEST(Startup, DemoModeListsTheEmulatedDevices) {
