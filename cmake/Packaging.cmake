@@ -87,20 +87,20 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # The toolkit's own translations, and the media back-end that plays the voice.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wx3.2-i18n, gstreamer1.0-plugins-good")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Velyra is for the owners, trainers and service staff of automated
- external defibrillators. It reads what a defibrillator recorded during
- each use (event log, ECG, impedance, voice) from the ZUZ adapter, the
- AED's Data-Cell battery in an RXU reader and the HXU memory card, lists
- the incidents, shows the ECG with the events marked, plays the voice,
- prints, and keeps a local repository of records with patient details.
- It also configures the devices, sets their clocks and runs diagnostic
- tests. velyra --demo shows every page on emulated devices.
- .
- The package also holds velyra-cli, the same operations on the command
- line for scripts and service staff, and udev rules that give the seat's
- user and the plugdev and lp groups access to the devices.")
+# CPack puts the summary in front and indents the lines; an empty line becomes " .".
+set(CPACK_PACKAGE_DESCRIPTION
+"Velyra is for the owners, trainers and service staff of automated
+external defibrillators. It reads what a defibrillator recorded during
+each use (event log, ECG, impedance, voice) from the ZUZ adapter, the
+AED's Data-Cell battery in an RXU reader and the HXU memory card, lists
+the incidents, shows the ECG with the events marked, plays the voice,
+prints, and keeps a local repository of records with patient details.
+It also configures the devices, sets their clocks and runs diagnostic
+tests. velyra --demo shows every page on emulated devices.
+
+The package also holds velyra-cli, the same operations on the command
+line for scripts and service staff, and udev rules that give the seat's
+user and the plugdev and lp groups access to the devices.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

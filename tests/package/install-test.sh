@@ -78,11 +78,11 @@ as_user env NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory SHOTS="$shots" \
         ( sleep 30; kill $waiter 2>/dev/null ) &
         wait $waiter
         window=$(xdotool search --onlyvisible --name "^ Velyra\$" 2>/dev/null | head -1)
+        [ -n "$window" ] && echo "window title: \"$(xdotool getwindowname "$window")\" (user $(id -un))"
         if [ -n "$window" ] && [ -n "$SHOTS" ] && command -v import >/dev/null; then
             sleep 1; import -window root "$HOME/window.png" || true
         fi
         kill $pid 2>/dev/null; wait $pid 2>/dev/null
-        [ -n "$window" ] && echo "window: $(xdotool getwindowname "$window" 2>/dev/null || echo shown)"
         [ -n "$window" ]
     ' || { as_user cat "$home/velyra-stderr.txt" >&2 || true; fail "the main window did not show"; }
 workdir="$home/.local/share/velyra"
