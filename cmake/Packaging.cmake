@@ -2,7 +2,7 @@
 # The package is made from the build the tests ran on: `cmake --install` puts
 # the programs in bin/, read-only data in share/velyra/ (the installed data
 # folder the programs look in, see storage/ProgramFolders.h) and the desktop
-# integration where the freedesktop.org specifications want it.
+# integration where freedesktop.org desktops look for it.
 include(GNUInstallDirs)
 
 set(VELYRA_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)

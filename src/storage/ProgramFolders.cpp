@@ -35,7 +35,7 @@ std::vector<wxString> dataFolders(const wxString& programFolder) {
 
 wxString defaultWorkingFolder(const wxString& programFolder, const wxString& xdgDataHome, const wxString& home) {
     if (wxDirExists(under(programFolder, kCatalogueFolder))) return programFolder;
-    // The base directory specification: a relative value is invalid and ignored.
+    // XDG base directories: a relative value is invalid and ignored.
     wxString base = xdgDataHome;
     if (base.empty() || !wxIsAbsolutePath(base)) base = home + "/.local/share";
     return base + "/velyra";
