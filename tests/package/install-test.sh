@@ -63,6 +63,9 @@ as_user sh -c "cd '$home' && velyra-cli card make '$card' --incidents 3" || fail
 listed=$(as_user sh -c "cd '$home' && velyra-cli card list '$card'") || fail "velyra-cli card list"
 echo "$listed"
 [ "$(printf '%s\n' "$listed" | grep -c .)" -eq 3 ] || fail "card list did not show the 3 incidents"
+# The translated catalogues are found where the package put them.
+french=$(as_user sh -c "cd '$home' && velyra-cli card read '$card' 1 --lang fr") || fail "velyra-cli card read --lang fr"
+printf '%s\n' "$french" | grep -q "Mise en marche" || fail "the French event catalogue was not used: $french"
 
 step "velyra from /usr/bin as $user under Xvfb"
 shots=${SCREENSHOT_DIR:-}
