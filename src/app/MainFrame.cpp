@@ -117,6 +117,8 @@ void MainFrame::CloseProgramLog() {
     logFile_ = nullptr;
 }
 
+WaitNotifier& MainFrame::waitNotifier() { return *waits_; }
+
 wxString MainFrame::SelectCatalogueFile() const { return SelectCatalogueFile(nullptr); }
 
 wxString MainFrame::SelectCatalogueFile(std::vector<wxString>* tried) const {
@@ -158,6 +160,10 @@ bool MainFrame::ExitGuardRefuses() {
 
 void MainFrame::ExitApplication() {
     if (ExitGuardRefuses()) return;
+    CloseAndDestroy();
+}
+
+void MainFrame::CloseAndDestroy() {
     CloseProgramLog();
     Destroy();
 }
@@ -168,11 +174,12 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // One probe of the reader: each powers the Data-Cell and may show the box.
     if (ExitGuardRefuses() && event.CanVeto()) {
         event.Veto();
         return;
     }
-    ExitApplication();
+    CloseAndDestroy();
 }
 
 void MainFrame::OnExitButton(wxCommandEvent&) { ExitApplication(); }

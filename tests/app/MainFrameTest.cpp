@@ -53,7 +53,7 @@ TEST_F(MainFrameFixture, ZuzSettingsDiagnosticsAndBackThreeTimes) {
     EXPECT_EQ(PageState::PadSettings, frame_->pageState());
 
     // No ZUZ is attached: the tests cannot be reached by the button.
-    ModalExpectations::instance().expect({"Communications Error", "Check all connections and select option again", wxID_OK, {}});
+    ModalExpectations::instance().expect(test::deviceNotFoundBox("The ZUZ was not found"));
     click(ID_PAD_DIAGNOSTICS);
     EXPECT_EQ(PageState::PadSettings, frame_->pageState());
 

@@ -236,19 +236,9 @@ private:
                 printout.OnPrintPage(1);
                 dc.SelectObject(wxNullBitmap);
                 page.SaveFile(wxString::Format("%s/%s-printout-text.png", out, code), wxBITMAP_TYPE_PNG);
-                wxPrintDialogData data;
-                auto* preview = new wxPrintPreview(
-                    new EcgPrintout(viewer, viewer->incident(), viewer->PrintEntry(), viewer->PrintTitle()),
-                    new EcgPrintout(viewer, viewer->incident(), viewer->PrintEntry(), viewer->PrintTitle()), &data);
-                if (preview->IsOk()) {
-                    auto* frame = new wxPreviewFrame(preview, viewer, _("Velyra Print Preview"), wxPoint(100, 100),
-                                                     wxSize(600, 650));
-                    frame->Initialize();
-                    frame->Show();
+                if (wxPreviewFrame* frame = viewer->ShowPrintPreview()) {
                     capture(frame, wxString::Format("%s/%s-print-preview.png", out, code));
                     frame->Destroy();
-                } else {
-                    delete preview;
                 }
             }
             auto* details = new PatientDetailsDialog(viewer, index, start.Format("%d/%m/%Y %H:%M:%S"),
