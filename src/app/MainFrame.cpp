@@ -96,6 +96,20 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID
     BuildWindow();
     FillSavedRecordsList();
     SizeWindow();
+    // The size was found before the window existed on the screen, with the
+    // toolkit's guesses of the frame and status bar; once shown, the real
+    // ones are known, and the last command must not end up squeezed.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown() || laidOutOnScreen_) return;
+        laidOutOnScreen_ = true;
+        CallAfter([this] {
+            Layout();
+            Fit();
+            panel_->Layout();
+            panel_->Refresh();
+        });
+    });
 }
 
 MainFrame::~MainFrame() {

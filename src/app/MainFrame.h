@@ -223,6 +223,7 @@ private:
     wxComboBox* testChoice_ = nullptr;
     FSTCanvas* fstCanvas_ = nullptr;
     bool testRunning_ = false;
+    bool laidOutOnScreen_ = false;
     std::unique_ptr<wxTimer> eraseTimer_;
     std::unique_ptr<wxProgressDialog> eraseDialog_;
     int eraseCountdown_ = 0;
