@@ -11,6 +11,8 @@
 #include "viewer/EcgPrintout.h"
 #include "viewer/EventDisplayText.h"
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/filefn.h>
@@ -329,7 +331,8 @@ wxPreviewFrame* EventViewerDialog::ShowPrintPreview() {
     // Initialize fits the frame to its sizer, whose page canvas asks for no
     // room: without a size of its own the frame can come up as the control
     // bar alone. The size is set after it, and kept as the least.
-    const wxSize size = frame->FromDIP(wxSize(600, 650));
+    wxSize size = frame->FromDIP(wxSize(600, 650));
+    size.x = std::max(size.x, frame->GetBestSize().x);  // the whole control bar, in any language
     frame->SetMinSize(size);
     frame->SetSize(size);
     frame->CentreOnParent(wxBOTH);
