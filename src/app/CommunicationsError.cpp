@@ -4,9 +4,8 @@
 
 namespace velyra {
 
-void ShowCommunicationsError(wxWindow* parent) {
-    wxMessageBox(_("Check all connections and select option again"), _("Communications Error"),
-                 wxOK | wxICON_ERROR, parent);
+void ShowCommunicationsError(wxWindow* parent, MissingDevice device) {
+    wxMessageBox(deviceNotFoundText(device), _("Communications Error"), wxOK | wxICON_ERROR, parent);
 }
 
 } // namespace velyra

@@ -40,6 +40,7 @@ bool DemoDevices::build(const EventCatalogue& catalogue, wxString& error) {
     }
 
     cell_ = std::make_unique<sim::DataCellEmulator>(wxDateTime::Now());
+    cell_->runClockOn(systemClock());
     if (!sim::buildDemoDataCell(catalogue, kAedSerial, last, *cell_, &why)) {
         error = "Data-Cell: " + why;
         return false;
@@ -66,11 +67,14 @@ bool DemoDevices::build(const EventCatalogue& catalogue, wxString& error) {
 
 void DemoDevices::attach(MainFrame& frame) {
     sim::ZuzEmulator* zuz = zuz_.get();
-    auto connect = [zuz] {
-        return std::make_unique<PadLink>(PadLink::kConnect, PadLinkSeams{zuz, &systemClock(), nullptr});
+    // The window's waits, so that it keeps painting and its timers tick during long ZUZ operations.
+    WaitNotifier* waits = &frame.waitNotifier();
+    auto connect = [zuz, waits] {
+        return std::make_unique<PadLink>(PadLink::kConnect, PadLinkSeams{zuz, &systemClock(), waits});
     };
     frame.SetPadLinkFactory(connect);
     frame.SetPadLink(connect());
+    frame.SetPadSwitchOn([zuz] { zuz->switchOn(); });
 }
 
 } // namespace velyra

@@ -27,6 +27,6 @@ void GuiDiagnosticTestView::showBox(const wxString& message, const wxString& cap
     wxMessageBox(message, caption, style, &frame_);
 }
 
-void GuiDiagnosticTestView::showCommunicationsError() { ShowCommunicationsError(&frame_); }
+void GuiDiagnosticTestView::showCommunicationsError() { ShowCommunicationsError(&frame_, MissingDevice::Zuz); }
 
 } // namespace velyra

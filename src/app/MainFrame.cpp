@@ -96,6 +96,20 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID
     BuildWindow();
     FillSavedRecordsList();
     SizeWindow();
+    // The size was found before the window existed on the screen, with the
+    // toolkit's guesses of the frame and status bar; once shown, the real
+    // ones are known, and the last command must not end up squeezed.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown() || laidOutOnScreen_) return;
+        laidOutOnScreen_ = true;
+        CallAfter([this] {
+            Layout();
+            Fit();
+            panel_->Layout();
+            panel_->Refresh();
+        });
+    });
 }
 
 MainFrame::~MainFrame() {
@@ -116,6 +130,8 @@ void MainFrame::CloseProgramLog() {
     std::fclose(logFile_);
     logFile_ = nullptr;
 }
+
+WaitNotifier& MainFrame::waitNotifier() { return *waits_; }
 
 wxString MainFrame::SelectCatalogueFile() const { return SelectCatalogueFile(nullptr); }
 
@@ -158,6 +174,10 @@ bool MainFrame::ExitGuardRefuses() {
 
 void MainFrame::ExitApplication() {
     if (ExitGuardRefuses()) return;
+    CloseAndDestroy();
+}
+
+void MainFrame::CloseAndDestroy() {
     CloseProgramLog();
     Destroy();
 }
@@ -168,11 +188,12 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // One probe of the reader: each powers the Data-Cell and may show the box.
     if (ExitGuardRefuses() && event.CanVeto()) {
         event.Veto();
         return;
     }
-    ExitApplication();
+    CloseAndDestroy();
 }
 
 void MainFrame::OnExitButton(wxCommandEvent&) { ExitApplication(); }

@@ -27,7 +27,7 @@ class wxTimerEvent;
 namespace velyra {
 
 class CardIncidentSource;
-class DeviceChangeMonitor;
+class DeviceChangeSource;
 class EventCatalogue;
 class FSTCanvas;
 class GuiUserNotices;
@@ -37,6 +37,7 @@ class PadIncidentSource;
 class PadLink;
 class RecordsIndex;
 class MyStaticBitmap;
+class WaitNotifier;
 
 // The program's only top-level window: a header column and one page out of a
 // stack of pages. Owns the long-lived objects of the run.
@@ -69,13 +70,23 @@ public:
     wxListCtrl* eventList() const { return eventList_; }
     CardIncidentSource& cardSource() { return *cardSource_; }
 
+    // How the window's device links wait: the event loop keeps running.
+    WaitNotifier& waitNotifier();
     // Replaces the ZUZ connection made at start-up (an emulated ZUZ, or none).
     void SetPadLink(std::unique_ptr<PadLink> link);
     // How a ZUZ plugged in later is connected (an emulated one in tests).
     void SetPadLinkFactory(std::function<std::unique_ptr<PadLink>()> factory) { padLinkFactory_ = std::move(factory); }
-    // The set of attached devices changed: connect a new ZUZ, drop a gone one.
+    // The set of attached devices changed: drop a gone ZUZ, connect a new one.
     void OnDevicesChanged();
+    // Where device changes come from (the udev monitor; a script in tests).
+    void SetDeviceChangeSource(std::unique_ptr<DeviceChangeSource> source);
+    // Every queued change, in order, as the watch timer does at rest.
+    void ActOnDeviceChanges();
     PadLink* padLink() const { return padLink_.get(); }
+    // How the emulated ZUZ of the demo is switched on again after a test
+    // switched it off (a real one has its key).
+    void SetPadSwitchOn(std::function<void()> switchOn) { padSwitchOn_ = std::move(switchOn); }
+    bool padSwitchedOff() const { return padSwitchedOff_; }
     FSTCanvas* frontPanel() const { return fstCanvas_; }
     wxComboBox* testChoice() const { return testChoice_; }
     // The selected diagnostic test from Start to its reported outcome.
@@ -128,6 +139,18 @@ private:
                                const wxSize& pictureSize = wxDefaultSize);
     void AddBack(wxSizer* page, int id);
     void ShowHeader(HeaderPicture header);
+
+    // A test switched the ZUZ off: say so and how to go on.
+    void OnPadSwitchedOff();
+    void TellPadSwitchedOff();
+    // A new connection to a ZUZ switched on again; false while it stays off.
+    bool ReconnectSwitchedOffPad();
+    // Before every ZUZ command: false (after telling the user) while the ZUZ
+    // a test switched off has not been switched on again.
+    bool PadReady();
+
+    // The end of the run once the exit guard has let it pass.
+    void CloseAndDestroy();
 
     // Handlers.
     void OnClose(wxCloseEvent& event);
@@ -200,12 +223,15 @@ private:
     wxComboBox* testChoice_ = nullptr;
     FSTCanvas* fstCanvas_ = nullptr;
     bool testRunning_ = false;
+    bool laidOutOnScreen_ = false;
     std::unique_ptr<wxTimer> eraseTimer_;
     std::unique_ptr<wxProgressDialog> eraseDialog_;
     int eraseCountdown_ = 0;
     int eraseProgress_ = 0;
     std::function<std::unique_ptr<PadLink>()> padLinkFactory_;
-    std::unique_ptr<DeviceChangeMonitor> deviceMonitor_;
+    std::function<void()> padSwitchOn_;
+    bool padSwitchedOff_ = false;
+    std::unique_ptr<DeviceChangeSource> deviceChanges_;
     std::unique_ptr<wxTimer> deviceWatch_;
 
     wxDECLARE_EVENT_TABLE();

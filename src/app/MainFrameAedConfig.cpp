@@ -1,6 +1,7 @@
 // The AED management page's configuration command.
 #include "app/MainFrame.h"
 
+#include "app/CommunicationsError.h"
 #include "app/GuiErrorPresenter.h"
 #include "devices/datacell/DataCellLink.h"
 #include "devices/datacell/DataCellSettings.h"
@@ -27,9 +28,18 @@ void MainFrame::EditAedConfiguration() {
     settings.getMetronome(metronome);
     settings.isRechargeable(rechargeable);
     if (link.hasRechargeableMarker()) rechargeable = true;
-    int capacity = -1; // shown as unknown when it cannot be read
-    if (!rechargeable && settings.getRemainingCapacity(capacity) < 0) wxLogInfo("Failed to get battery capacity");
+    int capacity = -1; // shown as unknown when it cannot be told
+    if (!rechargeable && settings.getRemainingCapacity(capacity) < 0) {
+        wxLogInfo("Failed to get battery capacity");
+        capacity = -1;
+    }
     link.close();
+    if (settings.transferFailed()) {
+        // Settings read from a card that did not answer would show made-up values.
+        wxLogWarning("Failed to read the AED settings from the Data-Cell");
+        ShowCommunicationsError(this, MissingDevice::DataCell);
+        return;
+    }
 
     AedConfigDialog dialog(this, rechargeable);
     dialog.SetVolume(volume);
@@ -51,6 +61,10 @@ void MainFrame::EditAedConfiguration() {
     if (settings.setMetronome(dialog.Metronome()) < 0) wxLogInfo("Failed to set metronome mode");
     if (settings.setBacklight(dialog.Backlight()) < 0) wxLogInfo("Failed to set backlight timer");
     link.close();
+    if (settings.transferFailed()) {
+        wxLogWarning("Failed to write the AED settings to the Data-Cell");
+        ShowCommunicationsError(this, MissingDevice::DataCell);
+    }
 }
 
 } // namespace velyra

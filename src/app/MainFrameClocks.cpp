@@ -21,9 +21,10 @@ void MainFrame::OnAedTime(wxCommandEvent&) {
 }
 
 void MainFrame::OnPadTime(wxCommandEvent&) {
+    if (!PadReady()) return;
     if (!padLink_) {
         wxLogInfo("ZUZ has not been accessed - check connections");
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, MissingDevice::Zuz);
         return;
     }
     ClockDialog dialog(this, *padLink_);

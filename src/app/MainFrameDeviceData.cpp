@@ -71,13 +71,13 @@ void MainFrame::ShowHxuEvents() {
     ProgressDialogReporter progress(this);
     if (cardDrive_.empty() || cardSource_->buildFromCard(cardDrive_, progress) < 0) {
         progress.close();
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, MissingDevice::HxuCard);
         return;
     }
     progress.close();
     wxString serial;
     if (!readHxuSerial(cardDrive_, serial)) {
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, MissingDevice::HxuCard);
         return;
     }
     cardSource_->setSourceId(serial);
@@ -104,7 +104,7 @@ void MainFrame::ShowAedEvents() {
     if (built < 0) {
         link.close();
         cardSource_->setDevice(nullptr);
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, MissingDevice::DataCell);
         return;
     }
     wxString battery;
@@ -120,10 +120,11 @@ void MainFrame::ShowAedEvents() {
 }
 
 void MainFrame::ShowPadEvents() {
+    if (!PadReady()) return;
     ProgressDialogReporter progress(this);
     if (!padLink_ || padSource_->buildFromPad(progress) < 0) {
         progress.close();
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, MissingDevice::Zuz);
         return;
     }
     progress.close();
@@ -167,7 +168,9 @@ void MainFrame::DownloadAndView(int row) {
         cardSource_->setDevice(nullptr);
     }
     if (result < 0) {
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, pageState_ == PageState::PadEvents   ? MissingDevice::Zuz
+                                      : pageState_ == PageState::AedEvents ? MissingDevice::DataCell
+                                                                           : MissingDevice::HxuCard);
         return;
     }
     if (result == 1) return; // cancelled by the user
@@ -192,7 +195,7 @@ void MainFrame::DownloadAndView(int row) {
 void MainFrame::OpenHxuConfiguration() {
     HxuConfiguration values;
     if (cardDrive_.empty() || !HxuConfiguration::load(cardDrive_, *cardSource_, wxDateTime::Today(), values)) {
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, MissingDevice::HxuCard);
         return;
     }
     HxuConfigView view(this, values);

@@ -16,12 +16,14 @@ namespace velyra {
 
 void MainFrame::SetPadLink(std::unique_ptr<PadLink> link) {
     padLink_ = std::move(link);
+    padSwitchedOff_ = false;
     padSource_->setLink(padLink_.get());
 }
 
 void MainFrame::OnRunDiagnostics(wxCommandEvent&) {
+    if (!PadReady()) return;
     if (!padLink_) {
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, MissingDevice::Zuz);
         return;
     }
     ShowPage(PageState::DiagnosticTests);
@@ -42,8 +44,9 @@ void MainFrame::EnableTestControls(bool enable) {
 }
 
 void MainFrame::RunSelectedTest() {
+    if (testRunning_ || !PadReady()) return;
     if (!padLink_) {
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, MissingDevice::Zuz);
         return;
     }
     const int selection = testChoice_->GetSelection();
@@ -53,13 +56,16 @@ void MainFrame::RunSelectedTest() {
     SetStatusText(_("Test running..."), 0);
     SetStatusText(wxEmptyString, 1);
     testRunning_ = true;
+    bool switchedOff = false;
     {
         GuiDiagnosticTestView view(*this, *fstCanvas_);
         DiagnosticTestRun run(*padLink_, view);
         run.start(tests_[selection]);
+        switchedOff = run.switchedPadOff();
     }
     testRunning_ = false;
     EnableTestControls(true);
+    if (switchedOff) OnPadSwitchedOff();
 }
 
 } // namespace velyra

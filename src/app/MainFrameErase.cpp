@@ -63,13 +63,12 @@ void MainFrame::EraseDevice() {
 }
 
 void MainFrame::ErasePad() {
+    // Every question before anything moves: the progress window comes only
+    // once the user has agreed, over the main window.
+    if (!ConfirmNotDownloaded(CountNotDownloaded(padSource_->incidents()), "ZUZ")) return;
     eraseProgress_ = 0;
     eraseDialog_ = std::make_unique<wxProgressDialog>(_("Progress..."), _("Erasing ZUZ memory"), kEraseProgressRange,
-                                                      nullptr, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    if (!ConfirmNotDownloaded(CountNotDownloaded(padSource_->incidents()), "ZUZ")) {
-        eraseDialog_.reset();
-        return;
-    }
+                                                      this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
 
     eraseTimer_ = std::make_unique<wxTimer>(this, ID_TIMER_ERASE);
     eraseCountdown_ = kEraseSeconds;

@@ -18,8 +18,9 @@ namespace velyra {
 void MainFrame::OnPadConfig(wxCommandEvent&) { EditPadConfiguration(); }
 
 void MainFrame::EditPadConfiguration() {
+    if (!PadReady()) return;
     if (!padLink_) {
-        ShowCommunicationsError(this);
+        ShowCommunicationsError(this, MissingDevice::Zuz);
         return;
     }
     padconfig::Sector sector{};
@@ -28,6 +29,7 @@ void MainFrame::EditPadConfiguration() {
     PadLink::SoftwareVersion version{};
     if (padLink_->getSoftwareVersion(version) != zuz::kOk) {
         wxLogWarning("Failed to get SW Version from ZUZ");
+        ShowCommunicationsError(this, MissingDevice::Zuz);
         return;
     }
     std::copy(version.begin(), version.end(), sector.begin());
@@ -37,6 +39,7 @@ void MainFrame::EditPadConfiguration() {
     if (!legacy) {
         if (padLink_->readConfigSector(sector) != zuz::kOk) {
             wxLogWarning("Failed to get configSector from ZUZ");
+            ShowCommunicationsError(this, MissingDevice::Zuz);
             return;
         }
         dialog.SetVolume(padconfig::volumeSetting(sector));
@@ -45,6 +48,7 @@ void MainFrame::EditPadConfiguration() {
         dialog.DisableMetronome();
         if (!padLink_->enterLegacyConfig()) {
             wxLogWarning("Failed to get config from ZUZ");
+            ShowCommunicationsError(this, MissingDevice::Zuz);
             return;
         }
         dialog.SetVolume(padconfig::volumeSetting(sector));
@@ -59,7 +63,7 @@ void MainFrame::EditPadConfiguration() {
         sector[padconfig::kLanguageUnits] = 1;
         if (!padLink_->setLegacyConfiguration(sector)) {
             SetStatusText(_("Communications Error"), 0);
-            ShowCommunicationsError(this);
+            ShowCommunicationsError(this, MissingDevice::Zuz);
             return;
         }
     }
@@ -78,7 +82,7 @@ void MainFrame::EditPadConfiguration() {
 
     dialog.RememberInitialValues();
     dialog.SetTarget(*padLink_, sector, legacy);
-    if (dialog.ShowModal() == wxID_OK && dialog.writeFailed()) ShowCommunicationsError(this);
+    if (dialog.ShowModal() == wxID_OK && dialog.writeFailed()) ShowCommunicationsError(this, MissingDevice::Zuz);
 }
 
 } // namespace velyra

@@ -46,6 +46,7 @@ struct Cell {
 int emulate(const std::string& transport, const EventCatalogue& catalogue, Cell& cell) {
     if (transport != "usb" && transport != "parallel") return fail(kUsage, "--emulate wants usb or parallel");
     cell.emulator = std::make_unique<sim::DataCellEmulator>(wxDateTime::Now());
+    cell.emulator->runClockOn(systemClock());  // an emulated clock runs like a real one
     // No reader on USB makes the link take the parallel port, as with real hardware.
     cell.rxu = std::make_unique<sim::EmulatedRxu>(
         cell.emulator.get(), transport == "usb" ? std::vector<std::string>{"ZMT0000001"} : std::vector<std::string>{});

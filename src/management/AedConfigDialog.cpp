@@ -88,6 +88,7 @@ AedConfigDialog::AedConfigDialog(wxWindow* parent, bool rechargeable)
     buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0, wxALL, kBorder);
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kBorder);
     SetSizerAndFit(top);
+    CentreOnParent();
 }
 
 void AedConfigDialog::SetVolume(int volume) {

@@ -38,6 +38,8 @@ ClockDialog::ClockDialog(wxWindow* parent, const wxString& title, DataCellLink* 
       timer_(this, ID_TIMER) {
     SetIcons(Pictures::windowIcons());
     BuildControls();
+    // Over the window that opened it, wherever that is on the screen.
+    CentreOnParent();
     if (pad_) deviceGroup_->SetLabel(_("ZUZ Time"));
     timer_.Start(kRefreshMs);
     RefreshClocks();
@@ -81,18 +83,23 @@ void ClockDialog::RefreshClocks() {
 
     wxDateTime device;
     if (!ReadDeviceTime(device)) {
-        if (errorReported_) return;
-        errorReported_ = true;
-        timer_.Stop(); // no further polling behind the box
-        wxMessageBox(_("There was a problem communicating with the device.\n\nTry re-making the connection and try again"),
-                     _("Communications Error"), wxOK | wxICON_ERROR, this);
-        closing_ = true;
-        if (IsModal()) EndModal(wxID_CANCEL);
+        ReportCommunicationError();
         return;
     }
-    // A clock chip that is not ready gives no time: the fields stay empty.
+    // A clock that is not ready, or has lost its time, gives none: the fields
+    // stay empty until Synchronize sets it.
     deviceTime_->ChangeValue(device.IsValid() ? device.FormatTime() : wxString());
     deviceDate_->ChangeValue(device.IsValid() ? device.Format(kDateFormat) : wxString());
+}
+
+void ClockDialog::ReportCommunicationError() {
+    if (errorReported_) return;
+    errorReported_ = true;
+    timer_.Stop(); // no further polling behind the box
+    wxMessageBox(_("There was a problem communicating with the device.\n\nTry re-making the connection and try again"),
+                 _("Communications Error"), wxOK | wxICON_ERROR, this);
+    closing_ = true;
+    if (IsModal()) EndModal(wxID_CANCEL);
 }
 
 int ClockDialog::ShowModal() {
@@ -101,7 +108,12 @@ int ClockDialog::ShowModal() {
 }
 
 bool ClockDialog::ReadDeviceTime(wxDateTime& local) {
-    if (pad_) return pad_->readClock(local) == zuz::kOk;
+    if (pad_) {
+        local = wxDateTime();
+        const int rc = pad_->readClock(local);
+        // 102: the ZUZ answered with registers that hold no time.
+        return rc == zuz::kOk || rc == zuz::kUnexpectedAnswer;
+    }
     if (!cell_->initCard()) return false;
     local = cell_->readClock();
     return true;
@@ -111,11 +123,13 @@ void ClockDialog::Synchronize() {
     const wxDateTime now = wxDateTime::Now();
     const int interval = timer_.GetInterval();
     timer_.Stop();
-    if (pad_)
-        pad_->setClock(now);
-    else
-        cell_->writeClock(now);
+    const bool set = pad_ ? pad_->setClock(now) == zuz::kOk : cell_->writeClock(now);
+    if (!set) {
+        ReportCommunicationError();
+        return;
+    }
     timer_.Start(interval);
+    RefreshClocks();
 }
 
 void ClockDialog::OnTimer(wxTimerEvent&) { RefreshClocks(); }

@@ -31,6 +31,8 @@ public:
     int ShowModal() override;
     // One refresh of both clocks, as each timer tick does.
     void RefreshClocks();
+    // Sets the device clock to the PC's time; a failure is reported like a
+    // failed refresh and closes the dialog.
     void Synchronize();
 
     wxTimer& timer() { return timer_; }
@@ -43,8 +45,11 @@ public:
 private:
     ClockDialog(wxWindow* parent, const wxString& title, DataCellLink* cell, PadLink* pad);
     void BuildControls();
-    // The device's local time; false when the device did not answer.
+    // The device's local time (invalid when its clock holds none); false
+    // when the device did not answer.
     bool ReadDeviceTime(wxDateTime& local);
+    // The box, once, and the dialog closes.
+    void ReportCommunicationError();
     void OnTimer(wxTimerEvent& event);
     void OnSynchronize(wxCommandEvent& event);
     void OnCloseButton(wxCommandEvent& event);

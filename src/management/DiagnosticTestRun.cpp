@@ -59,7 +59,10 @@ int DiagnosticTestRun::start(const DiagnosticTest& test) {
     view_.setImage(FSTCanvas::LedNone);
     view_.setStatus(test.description, 1);
     if (test.number == kOnOffKeyTest || test.number == kChargeTest) {
-        if (pad_.powerDown() != kOk) wxLogWarning("Failed to power down ZUZ!");
+        if (pad_.powerDown() == kOk)
+            switchedPadOff_ = true;
+        else
+            wxLogWarning("Failed to power down ZUZ!");
     }
     report(result);
     return result;

@@ -45,6 +45,8 @@ public:
     // Runs the test, shows the resting picture and the test's description,
     // switches the ZUZ off after tests 8 and 9, and reports the outcome.
     int start(const DiagnosticTest& test);
+    // The ZUZ accepted the power-down at the end of the run.
+    bool switchedPadOff() const { return switchedPadOff_; }
     // The test alone; its outcome code.
     int run(int testNumber);
     // Status texts and log lines of an outcome.
@@ -75,6 +77,7 @@ private:
     PadTester& pad_;
     DiagnosticTestView& view_;
     std::unique_ptr<wxTimer> timer_;
+    bool switchedPadOff_ = false;
     int keyCountdown_ = 0;
     int chargeEstimate_ = 0;
     int chargeTicks_ = 0;

@@ -74,6 +74,7 @@ PadConfigDialog::PadConfigDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, 
     buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0, wxALL, kBorder);
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, kBorder);
     SetSizerAndFit(top);
+    CentreOnParent();
 }
 
 void PadConfigDialog::SetSoftwareVersion(const wxString& text) {

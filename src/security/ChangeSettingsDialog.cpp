@@ -110,6 +110,7 @@ ChangeSettingsDialog::ChangeSettingsDialog(wxWindow* parent, wxWindowID id, cons
     language_->Disable();
     languageApply_->Disable();
     SetSizerAndFit(columns);
+    CentreOnParent();
 
     // The current language as the file names it, then the items.
     std::string content;

@@ -1,5 +1,6 @@
 #include "simulation/DataCellEmulator.h"
 
+#include "devices/Clock.h"
 #include "wxUtility/BigEndian.h"
 
 #include <algorithm>
@@ -31,12 +32,44 @@ DataCellEmulator::DataCellEmulator(const wxDateTime& utcNow, const std::string& 
 }
 
 wxDateTime DataCellEmulator::clockUtc() const {
-    wxDateTime t(static_cast<wxDateTime::wxDateTime_t>(fromBcd(ram_[4])),
-                 static_cast<wxDateTime::Month>(fromBcd(ram_[5]) - 1), 2000 + fromBcd(ram_[6]),
-                 static_cast<wxDateTime::wxDateTime_t>(fromBcd(ram_[2])),
-                 static_cast<wxDateTime::wxDateTime_t>(fromBcd(ram_[1])),
-                 static_cast<wxDateTime::wxDateTime_t>(fromBcd(ram_[0])));
+    const auto field = [this](int reg, int low, int high) {
+        const uint8_t b = ram_[reg];
+        const int v = fromBcd(b);
+        return (b >> 4) > 9 || (b & 0x0F) > 9 || v < low || v > high ? -1 : v;
+    };
+    const int year = field(6, 0, 99), month = field(5, 1, 12), day = field(4, 1, 31);
+    const int hour = field(2, 0, 23), minute = field(1, 0, 59), second = field(0, 0, 59);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return wxDateTime();
+    const auto m = static_cast<wxDateTime::Month>(month - 1);
+    if (day > wxDateTime::GetNumberOfDays(m, 2000 + year)) return wxDateTime();
+    wxDateTime t(static_cast<wxDateTime::wxDateTime_t>(day), m, 2000 + year, static_cast<wxDateTime::wxDateTime_t>(hour),
+                 static_cast<wxDateTime::wxDateTime_t>(minute), static_cast<wxDateTime::wxDateTime_t>(second));
     return t.FromTimezone(wxDateTime::UTC);
+}
+
+void DataCellEmulator::runClockOn(Clock& clock) {
+    clock_ = &clock;
+    tickedAtMs_ = clock.nowMs();
+}
+
+void DataCellEmulator::tickClock() {
+    if (!clock_) return;
+    const int64_t now = clock_->nowMs();
+    const int64_t seconds = (now - tickedAtMs_) / 1000;
+    if (seconds <= 0) return;
+    tickedAtMs_ += seconds * 1000;
+    const wxDateTime from = clockUtc();
+    if ((ram_[0x0F] & 0x80) || !from.IsValid()) return;  // a stopped or confused chip does not count
+    const wxDateTime to = from + wxTimeSpan::Seconds(seconds);
+    const int days = (to.GetDateOnly() - from.GetDateOnly()).GetDays();
+    ram_[0] = toBcd(to.GetSecond(wxDateTime::UTC));
+    ram_[1] = toBcd(to.GetMinute(wxDateTime::UTC));
+    ram_[2] = toBcd(to.GetHour(wxDateTime::UTC));
+    // The weekday register counts on from what was written, whatever its convention.
+    ram_[3] = static_cast<uint8_t>(((ram_[3] - 1 + days) % 7 + 7) % 7 + 1);
+    ram_[4] = toBcd(to.GetDay(wxDateTime::UTC));
+    ram_[5] = toBcd(to.GetMonth(wxDateTime::UTC) + 1);
+    ram_[6] = toBcd(to.GetYear(wxDateTime::UTC) % 100);
 }
 
 void DataCellEmulator::setOscillatorStopped(bool stopped) {
@@ -71,6 +104,7 @@ void DataCellEmulator::resetCard() {
 void DataCellEmulator::setPower(bool on) {
     if (on == powered_) return;
     powered_ = on;
+    if (on) ++powerUps;
     resetCard();
     reset_ = ready_ = false;  // the card forgets its start-up; the clock RAM is battery-backed
     initCount_ = 0;
@@ -82,7 +116,10 @@ void DataCellEmulator::setCardSelect(bool high) {
 }
 
 void DataCellEmulator::setClockEnable(bool high) {
-    if (high && !clockEnabled_) expectAddress_ = true;
+    if (high && !clockEnabled_) {
+        expectAddress_ = true;
+        tickClock();
+    }
     clockEnabled_ = high;
 }
 
@@ -120,6 +157,8 @@ void DataCellEmulator::clockChip(uint8_t in) {
     if (clockWrite_) {
         // The oscillator-stop flag is the chip's to set; a write may only clear it.
         ram_[address_] = address_ == 0x0F ? uint8_t((in & 0x7F) | (ram_[0x0F] & in & 0x80)) : in;
+        // Writing the seconds restarts the chip's count of the second.
+        if (address_ == 0 && clock_) tickedAtMs_ = clock_->nowMs();
     }
     address_ = (address_ + 1) & 0x7F;
 }

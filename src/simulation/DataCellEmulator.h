@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace velyra {
+class Clock;
 class EventCatalogue;
 }
 
@@ -56,6 +57,9 @@ public:
     std::array<uint8_t, 128>& clockRam() { return ram_; }
     // The chip's UTC time, from its registers.
     wxDateTime clockUtc() const;
+    // From now on the time registers count the seconds of `clock`, as a
+    // running chip does (while its oscillator runs); else they stay as set.
+    void runClockOn(Clock& clock);
 
     // Faults.
     void setCardPresent(bool present) { cardPresent_ = present; }
@@ -72,6 +76,7 @@ public:
     void setInitPolls(int polls) { initPolls_ = polls; }
 
     // What the host did.
+    int powerUps = 0;
     std::vector<uint32_t> blockReads;
     std::vector<uint32_t> blockWrites;
     long exchanges = 0;
@@ -108,8 +113,13 @@ private:
     int removeAfter_ = -1;
     int removeCountdown_ = -1;
 
+    // Brings the time registers up to the running clock's present second.
+    void tickClock();
+
     // clock chip
     std::array<uint8_t, 128> ram_{};
+    Clock* clock_ = nullptr;
+    int64_t tickedAtMs_ = 0;  // the clock's time of the registers' last whole second
     bool expectAddress_ = true;
     bool clockWrite_ = false;
     uint8_t address_ = 0;

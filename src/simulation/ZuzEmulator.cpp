@@ -52,7 +52,16 @@ void ZuzEmulator::setUtcClock(const wxDateTime& instant) {
 
 wxDateTime ZuzEmulator::utcClock() { return utcAt(clock_.nowMs()); }
 
-wxDateTime ZuzEmulator::utcAt(int64_t at) const { return rtcBase_ + wxTimeSpan::Milliseconds(at - rtcSetAtMs_); }
+wxDateTime ZuzEmulator::utcAt(int64_t at) const {
+    if (!rtcBase_.IsValid()) return wxDateTime();
+    return rtcBase_ + wxTimeSpan::Milliseconds(at - rtcSetAtMs_);
+}
+
+void ZuzEmulator::switchOn() {
+    if (poweredOn_) return;
+    resetSession();
+    poweredOn_ = true;
+}
 
 void ZuzEmulator::setTestAnswer(int test, int answer, int64_t delayMs) { testAnswers_[test] = {answer, delayMs}; }
 
@@ -453,10 +462,15 @@ void ZuzEmulator::runTest(int test) {
 }
 
 std::vector<uint8_t> ZuzEmulator::clockRegisters(int64_t at) {
-    ClockFields f = utcFields(utcAt(at));
+    std::vector<uint8_t> registers(kPacketSize, 0);
+    const wxDateTime utc = utcAt(at);
+    if (!utc.IsValid()) {
+        std::fill_n(registers.begin(), 7, uint8_t{0xFF});  // what a chip without its time holds
+        return registers;
+    }
+    ClockFields f = utcFields(utc);
     f.weekday = (f.weekday - 1 + weekdayOffset_) % 7 + 1;
     const auto encoded = encodeClock(f);
-    std::vector<uint8_t> registers(kPacketSize, 0);
     std::copy(encoded.begin(), encoded.end(), registers.begin());
     return registers;
 }

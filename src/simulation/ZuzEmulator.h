@@ -61,6 +61,9 @@ public:
     // The clock chip's time (UTC) now; it runs on from there.
     void setUtcClock(const wxDateTime& instant);
     wxDateTime utcClock();
+    // The clock chip loses its time (its backup supply ran flat): it answers
+    // registers that hold no date until the clock is set.
+    void loseClockTime() { rtcBase_ = wxDateTime(); }
     // The reply to a set-clock shows the clock this much later than written
     // (the chip ticked on before the ZUZ read it back).
     void setClockReadBackSkewMs(int ms) { clockReadBackSkewMs_ = ms; }
@@ -76,8 +79,9 @@ public:
     void setBatteryLevel(int level) { batteryLevel_ = level; }
     void setChargeLevel(int level) { chargeLevel_ = level; }
     bool poweredOn() const { return poweredOn_; }
-    // The on/off key after a power-down.
-    void switchOn() { poweredOn_ = true; }
+    // The on/off key after a power-down: a ZUZ that has just started, waiting
+    // for a connection sequence.
+    void switchOn();
 
     // --- Faults.
     // Happens when the packet `packetsFromNow` after the next one is written.

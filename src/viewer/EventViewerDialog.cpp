@@ -11,6 +11,8 @@
 #include "viewer/EcgPrintout.h"
 #include "viewer/EventDisplayText.h"
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/filefn.h>
@@ -309,8 +311,10 @@ void EventViewerDialog::OnPrint(wxCommandEvent&) {
         wxMessageBox(_("You canceled printing"), _("Printing"), wxOK);
 }
 
-void EventViewerDialog::OnPrintPreview(wxCommandEvent&) {
-    if (!hasControls()) return;
+void EventViewerDialog::OnPrintPreview(wxCommandEvent&) { ShowPrintPreview(); }
+
+wxPreviewFrame* EventViewerDialog::ShowPrintPreview() {
+    if (!hasControls()) return nullptr;
     const RecordEntry entry = PrintEntry();
     const wxString title = PrintTitle();
     wxPrintDialogData dialogData(printData_);
@@ -320,12 +324,20 @@ void EventViewerDialog::OnPrintPreview(wxCommandEvent&) {
         delete preview;
         wxMessageBox(_("There was a problem previewing.\nPerhaps your current printer is not set correctly?"),
                      _("Previewing"), wxOK);
-        return;
+        return nullptr;
     }
-    auto* frame = new wxPreviewFrame(preview, this, _("Velyra Print Preview"), wxPoint(100, 100), wxSize(600, 650));
-    frame->Centre(wxBOTH);
+    auto* frame = new wxPreviewFrame(preview, this, _("Velyra Print Preview"), wxDefaultPosition, wxDefaultSize);
     frame->Initialize();
+    // Initialize fits the frame to its sizer, whose page canvas asks for no
+    // room: without a size of its own the frame can come up as the control
+    // bar alone. The size is set after it, and kept as the least.
+    wxSize size = frame->FromDIP(wxSize(600, 650));
+    size.x = std::max(size.x, frame->GetBestSize().x);  // the whole control bar, in any language
+    frame->SetMinSize(size);
+    frame->SetSize(size);
+    frame->CentreOnParent(wxBOTH);
     frame->Show();
+    return frame;
 }
 
 void EventViewerDialog::OnBack(wxCommandEvent&) { EndModal(wxID_CANCEL); }

@@ -14,6 +14,7 @@ class wxSizer;
 class wxListCtrl;
 class wxListEvent;
 class wxMediaCtrl;
+class wxPreviewFrame;
 class wxScrollBar;
 class wxScrollEvent;
 class wxStaticText;
@@ -55,6 +56,9 @@ public:
     wxScrollBar* scrollBar() const { return scroll_; }
     // The saved-state entry the printout gets.
     RecordEntry PrintEntry() const;
+    // The Print Preview window, shown at its working size over this dialog;
+    // null (after a box) when no preview can be made.
+    wxPreviewFrame* ShowPrintPreview();
     wxString PrintTitle() const;
 
     // Exposed so that tests drive them as the buttons do.

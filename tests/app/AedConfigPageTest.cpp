@@ -6,6 +6,9 @@
 #include "simulation/DataCellEmulator.h"
 #include "support/MainFrameFixture.h"
 
+#include "wxUtility/BigEndian.h"
+
+#include <wx/gauge.h>
 #include <wx/textctrl.h>
 
 namespace velyra {
@@ -96,6 +99,39 @@ TEST_F(AedConfigPage, WrongPasswordLeavesTheDataCellUnchanged) {
     EXPECT_TRUE(before == stored());
 }
 
+TEST_F(AedConfigPage, CapacityThatCannotBeToldShowsUnknown) {
+    writeBe32(cell.blockBytes(0), 0xFFFFFFFF);  // no counter on the card
+    cell.clockRam()[0x3F] = 0;                  // nor in the clock chip
+    ModalExpectations::instance().expect(dialog(
+        [](AedConfigDialog& d) {
+            EXPECT_TRUE(d.CapacityShown());
+            EXPECT_EQ("Unknown", d.CapacityText());
+            EXPECT_FALSE(d.capacityGauge()->IsEnabled());
+        },
+        wxID_CANCEL));
+    click(ID_AED_CONFIG);
+}
+
+TEST_F(AedConfigPage, CardThatStopsAnsweringIsReportedNotIgnored) {
+    // While reading: no dialog of made-up values.
+    cell.failBlock(1, 1000);
+    ModalExpectations::instance().expect(test::deviceNotFoundBox("The Data-Cell was not found"));
+    click(ID_AED_CONFIG);
+    ModalExpectations::instance().verify();
+
+    // While writing.
+    cell.failBlock(1, 0);
+    ModalExpectations::instance().expect(dialog(
+        [this](AedConfigDialog& d) {
+            d.SetBacklight(3601);
+            cell.failBlock(1, 1000);
+        },
+        wxID_OK));
+    ModalExpectations::instance().expect(password("kumquats", wxID_OK));
+    ModalExpectations::instance().expect(test::deviceNotFoundBox("The Data-Cell was not found"));
+    click(ID_AED_CONFIG);
+}
+
 TEST_F(AedConfigPage, RechargeableMarkerInClockRamHidesTheCapacity) {
     cell.clockRam()[0x44] = 'w';
     cell.clockRam()[0x45] = 'U';
@@ -107,7 +143,7 @@ TEST_F(AedConfigPage, RechargeableMarkerInClockRamHidesTheCapacity) {
 TEST_F(AedConfigPage, NoDataCellShowsTheCommunicationsBox) {
     cell.setCardPresent(false);
     ModalExpectations::instance().expect(
-        {"Communications Error", "Check all connections and select option again", wxID_OK, {}});
+        test::deviceNotFoundBox("The Data-Cell was not found"));
     click(ID_AED_CONFIG);
 }
 

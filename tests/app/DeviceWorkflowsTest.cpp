@@ -1,5 +1,6 @@
 #include "app/MainFrameIds.h"
 #include "devices/Clock.h"
+#include "devices/DeviceChangeSource.h"
 #include "devices/zuz/PadLink.h"
 #include "download/PadIncidentSource.h"
 #include "security/PasswordPromptDialog.h"
@@ -9,13 +10,17 @@
 #include "support/MainFrameFixture.h"
 #include "viewer/EventViewerDialog.h"
 
+#include <wx/app.h>
+#include <wx/progdlg.h>
 #include <wx/listctrl.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 namespace velyra {
@@ -34,6 +39,41 @@ Expected password() {
 }
 
 const wxDateTime kLastStart(20, wxDateTime::Mar, 2026, 9, 15, 0);
+
+// Manual time until told to run: then it runs `factor` times faster than real
+// time, and sleeping really sleeps (for a factor-th of the time), so that the
+// window's real timers tick during a device wait of many seconds.
+class SwitchableClock : public Clock {
+public:
+    int64_t nowMs() override { return factor_ ? base_ + realMsSinceStart() * factor_ : base_; }
+    void sleepMs(int64_t ms) override {
+        if (ms <= 0) return;
+        if (!factor_) {
+            base_ += ms;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / factor_));
+    }
+    void runFaster(int factor) {
+        base_ = nowMs();
+        start_ = std::chrono::steady_clock::now();
+        factor_ = factor;
+    }
+
+private:
+    int64_t realMsSinceStart() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+    }
+    int64_t base_ = 0;
+    int factor_ = 0;
+    std::chrono::steady_clock::time_point start_;
+};
+
+wxGenericProgressDialog* shownProgressDialog() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(w); dialog && dialog->IsShown()) return dialog;
+    return nullptr;
+}
 
 // The ZUZ event list of an emulated ZUZ holding two self-test starts and two rescues.
 class ZuzWorkflows : public test::MainFrameFixture {
@@ -64,7 +104,7 @@ protected:
              "There are 2 events in the ZUZ memory that have not been downloaded\nContinue erase?", answer, {}});
     }
 
-    ManualClock clock;
+    SwitchableClock clock;
     std::unique_ptr<sim::ZuzEmulator> zuz;
 };
 
@@ -118,6 +158,42 @@ TEST_F(ZuzWorkflows, InterruptedEraseStillAsksForAFreshRead) {
     EXPECT_EQ(0, frame_->eventList()->GetItemCount());
 }
 
+TEST_F(ZuzWorkflows, EraseAsksFirstThenShowsItsProgressAndCountdownOverTheWindow) {
+    // The window's own waits, as the program's links have.
+    frame_->SetPadLink(nullptr);  // the adapter opens once at a time
+    frame_->SetPadLink(std::make_unique<PadLink>(PadLink::kConnect,
+                                                 PadLinkSeams{zuz.get(), &clock, &frame_->waitNotifier()}));
+    ASSERT_TRUE(frame_->padLink()->isConnected());
+    zuz->setEraseMs(-1);
+    ModalExpectations::instance().expect(password());
+    ModalExpectations::instance().expect({"Erase Warning", "", wxID_OK, [](wxDialog*) {
+                                              EXPECT_EQ(nullptr, shownProgressDialog());
+                                          }});
+    ModalExpectations::instance().expect({"ZUZ memory erase", "", wxID_YES, [](wxDialog*) {
+                                              EXPECT_EQ(nullptr, shownProgressDialog()) << "opened before the answer";
+                                          }});
+    // Pulled out 12 s into the erase: the box comes while the progress still shows.
+    bool checked = false;
+    ModalExpectations::instance().expect({"Communications Error", "", wxID_OK, [&](wxDialog*) {
+        checked = true;
+        wxGenericProgressDialog* progress = shownProgressDialog();
+        ASSERT_NE(nullptr, progress);
+        EXPECT_EQ(frame_, progress->GetParent());
+        EXPECT_TRUE(frame_->GetScreenRect().Contains(progress->GetScreenRect().GetPosition() +
+                                                     progress->GetSize() / 2))
+            << "not over the main window";
+        EXPECT_GE(progress->GetValue(), 10) << "the bar never moved";
+        const wxString countdown = frame_->GetStatusBar()->GetStatusText(1);
+        EXPECT_TRUE(countdown.EndsWith(" sec remaining")) << countdown;
+    }});
+    clock.runFaster(5);
+    zuz->unplugAfterMs(12000);
+    click(ID_EVENTS_ERASE);
+    ModalExpectations::instance().verify();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(nullptr, shownProgressDialog());
+}
+
 TEST_F(ZuzWorkflows, UnpluggingTheZuzReturnsToTheZuzPage) {
     frame_->OnDevicesChanged(); // some other device: nothing changes
     EXPECT_EQ(PageState::PadEvents, frame_->pageState());
@@ -146,6 +222,56 @@ TEST_F(MainFrameFixture, ZuzPluggedInAfterStartIsListed) {
     EXPECT_EQ(PageState::PadEvents, frame_->pageState());
     EXPECT_EQ(4, frame_->eventList()->GetItemCount());
     frame_->SetPadLink(nullptr);
+}
+
+// Changes queued by the platform while the program was busy, handed over at once.
+class ScriptedDeviceChanges : public DeviceChangeSource {
+public:
+    explicit ScriptedDeviceChanges(std::vector<std::vector<DeviceChange>>* batches) : batches_(batches) {}
+    bool isWatching() const override { return true; }
+    std::vector<DeviceChange> takeChanges() override {
+        if (batches_->empty()) return {};
+        std::vector<DeviceChange> batch = batches_->front();
+        batches_->erase(batches_->begin());
+        return batch;
+    }
+
+private:
+    std::vector<std::vector<DeviceChange>>* batches_;
+};
+
+TEST_F(MainFrameFixture, EveryQueuedDeviceChangeIsActedOnInOrder) {
+    ManualClock clock;
+    sim::ZuzEmulator zuz(clock);
+    ASSERT_TRUE(sim::buildDemoZuzMemory(frame_->catalogue(), "12345678", kLastStart, zuz.memory()));
+    const auto connect = [&] {
+        return std::make_unique<PadLink>(PadLink::kConnect, PadLinkSeams{&zuz, &clock, nullptr});
+    };
+    frame_->SetPadLinkFactory(connect);
+    frame_->SetPadLink(connect());
+    ASSERT_NE(nullptr, frame_->padLink());
+    std::vector<std::vector<DeviceChange>> batches;
+    frame_->SetDeviceChangeSource(std::make_unique<ScriptedDeviceChanges>(&batches));
+
+    // Pulled out and plugged in again while the program was busy: both changes wait in the queue.
+    zuz.unplug();
+    zuz.plugIn();
+    batches.push_back({DeviceChange::Removed, DeviceChange::Added});
+    frame_->ActOnDeviceChanges();
+    ASSERT_NE(nullptr, frame_->padLink());
+    EXPECT_TRUE(frame_->padLink()->isPresent());
+    frame_->ShowPage(PageState::Pad);
+    click(ID_PAD_DATA);
+    EXPECT_EQ(PageState::PadEvents, frame_->pageState());
+    EXPECT_EQ(4, frame_->eventList()->GetItemCount());
+
+    // Plugged in and pulled out again: gone in the end.
+    zuz.unplug();
+    batches.push_back({DeviceChange::Added, DeviceChange::Removed});
+    frame_->ActOnDeviceChanges();
+    EXPECT_EQ(nullptr, frame_->padLink());
+    EXPECT_EQ(PageState::Pad, frame_->pageState());
+    frame_->SetDeviceChangeSource(nullptr);
 }
 
 // An emulated Data-Cell with a rescue, a self-test start and another rescue, in a parallel-port reader.
@@ -235,6 +361,24 @@ TEST_F(AedWorkflows, ExitIsRefusedWhileADataCellIsPoweredOnTheParallelPort) {
 
     sim::EmulatedRxu usbReader(&cell); // the same Data-Cell, now in a USB reader
     EXPECT_FALSE(frame_->ExitGuardRefuses());
+}
+
+TEST_F(AedWorkflows, ClosingTheWindowProbesTheReaderOnce) {
+    // Refused: one box, one supply pulse, the window stays.
+    ModalExpectations::instance().expect(
+        {"Warning", "You must remove the battery from the RXU\n before exiting the application", wxID_OK, {}});
+    const int before = cell.powerUps;
+    EXPECT_FALSE(frame_->Close());
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(before + 1, cell.powerUps);
+    EXPECT_FALSE(cell.powered());
+
+    // Nothing answers: the window closes after one probe.
+    cell.setCardPresent(false);
+    EXPECT_TRUE(frame_->Close());
+    EXPECT_EQ(before + 2, cell.powerUps);
+    EXPECT_TRUE(wxPendingDelete.Member(frame_));
+    frame_ = nullptr;  // deleted when the toolkit is next idle
 }
 
 } // namespace

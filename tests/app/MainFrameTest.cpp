@@ -5,6 +5,7 @@
 #include "support/MainFrameFixture.h"
 
 #include <wx/app.h>
+#include <wx/intl.h>
 #include <wx/combobox.h>
 #include <wx/log.h>
 #include <wx/listctrl.h>
@@ -44,6 +45,38 @@ TEST_F(MainFrameFixture, StartsOnTheHomePageAndCannotBeResized) {
     EXPECT_EQ("Edit Password", frame_->FindWindow(ID_EDIT_PASSWORD)->GetToolTipText());
 }
 
+// Each home command, the Exit button last of all, wholly inside the window as
+// first shown, in languages of short and long labels.
+TEST(MainFrameFirstShow, HomeCommandsAreWhollyShownInEveryLanguage) {
+    test::TempWorkDir dir;
+    dir.write("ZelOptions/en_zeloptions.conf", test::readFile(VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf"));
+    for (const wxLanguage language : {wxLANGUAGE_ENGLISH, wxLANGUAGE_FRENCH, wxLANGUAGE_RUSSIAN}) {
+        wxLocale locale;
+        {
+            wxLogNull quiet;  // the system locale may be missing; the catalogue still loads
+            locale.Init(language, wxLOCALE_DONT_LOAD_DEFAULT);
+        }
+        wxLocale::AddCatalogLookupPathPrefix(VELYRA_RUN_DIR "/Languages");
+        locale.AddCatalog("vlrmsgs");
+        auto* frame = new MainFrame(nullptr, "en", wxID_ANY, " Velyra", wxDefaultPosition, wxDefaultSize,
+                                    wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
+        frame->Centre(wxBOTH);
+        frame->Show();
+        for (int i = 0; i < 10; ++i) wxYield();
+        const wxRect client(wxPoint(0, 0), frame->GetClientSize());
+        for (int id : {ID_HOME_PAD, ID_HOME_AED, ID_HOME_HXU, ID_HOME_SAVED, ID_HOME_EXIT}) {
+            wxWindow* button = frame->FindWindow(id);
+            ASSERT_NE(nullptr, button);
+            const wxRect at(frame->ScreenToClient(button->GetScreenPosition()), button->GetSize());
+            EXPECT_TRUE(client.Contains(at)) << locale.GetCanonicalName() << " " << id;
+            EXPECT_GE(at.height, button->GetBestSize().y) << locale.GetCanonicalName() << " " << id;
+        }
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+}
+
 TEST_F(MainFrameFixture, ZuzSettingsDiagnosticsAndBackThreeTimes) {
     const wxSize size = frame_->GetSize();
     click(ID_HOME_PAD);
@@ -53,7 +86,7 @@ TEST_F(MainFrameFixture, ZuzSettingsDiagnosticsAndBackThreeTimes) {
     EXPECT_EQ(PageState::PadSettings, frame_->pageState());
 
     // No ZUZ is attached: the tests cannot be reached by the button.
-    ModalExpectations::instance().expect({"Communications Error", "Check all connections and select option again", wxID_OK, {}});
+    ModalExpectations::instance().expect(test::deviceNotFoundBox("The ZUZ was not found"));
     click(ID_PAD_DIAGNOSTICS);
     EXPECT_EQ(PageState::PadSettings, frame_->pageState());
 

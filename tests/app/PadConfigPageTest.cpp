@@ -113,7 +113,7 @@ TEST_F(PadConfigPage, FailedWriteRaisesTheCommunicationsBox) {
     ModalExpectations::instance().expect(dialog([](PadConfigDialog& d) { d.SetVolume(4); }));
     ModalExpectations::instance().expect(password());
     ModalExpectations::instance().expect(
-        {"Communications Error", "Check all connections and select option again", wxID_OK, {}});
+        test::deviceNotFoundBox("The ZUZ was not found"));
     click(ID_PAD_CONFIG);
 }
 

@@ -141,8 +141,10 @@ TEST_P(DataCellLinkTransportTest, NoCardFailsOpenWithTheBox) {
     EXPECT_FALSE(link->open(&box, true));
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(link->isOpen());
-    EXPECT_EQ(box.shown,
-              (std::vector<std::string>{"Check all connections and select option again|Communications Error"}));
+    ASSERT_EQ(1u, box.shown.size());
+    EXPECT_EQ(0u, box.shown[0].find("Check all connections and select option again\n\nThe Data-Cell was not found"));
+    EXPECT_NE(std::string::npos, box.shown[0].find("--demo"));
+    EXPECT_NE(std::string::npos, box.shown[0].find("|Communications Error"));
 }
 
 TEST_P(DataCellLinkTransportTest, AddUsageRoundsDownAndCaps) {
@@ -196,6 +198,56 @@ TEST_P(DataCellLinkTransportTest, ClockRegistersAndRam) {
     e.cell.setOscillatorStopped(true);
     wxLogNull quiet;
     EXPECT_FALSE(link->readClock().IsValid());
+}
+
+TEST_P(DataCellLinkTransportTest, ClockRegistersThatAreNotBcdGiveNoTime) {
+    EmulatedCell e(GetParam());
+    auto link = e.link();
+    ASSERT_TRUE(link->open(nullptr, true));
+    ASSERT_TRUE(link->readClock().IsValid());
+    struct Case { int reg; uint8_t value; };
+    // Year A0 once read as 2100; a seconds digit A as 50.
+    for (const Case c : {Case{6, 0xA0}, {6, 0x2F}, {5, 0x1A}, {5, 0x13}, {4, 0x00}, {4, 0x3A},
+                         {2, 0x24}, {1, 0x0B}, {0, 0x4A}, {0, 0x60}}) {
+        const uint8_t saved = e.cell.clockRam()[c.reg];
+        e.cell.clockRam()[c.reg] = c.value;
+        EXPECT_FALSE(link->readClock().IsValid()) << "register " << c.reg << " = " << int(c.value);
+        e.cell.clockRam()[c.reg] = saved;
+    }
+    e.cell.clockRam()[6] = 0x99;
+    EXPECT_EQ(2099, link->readClock().GetYear(wxDateTime::UTC));
+}
+
+TEST_P(DataCellLinkTransportTest, RunningEmulatedClockCountsOnAlsoAfterAWrite) {
+    EmulatedCell e(GetParam());
+    e.cell.runClockOn(e.clock);
+    auto link = e.link();
+    ASSERT_TRUE(link->open(nullptr, true));
+    const wxDateTime before = link->readClock();
+    ASSERT_TRUE(before.IsValid());
+    e.clock.sleepMs(61000);
+    const wxLongLong moved = (link->readClock() - before).GetSeconds();
+    EXPECT_GE(moved, 61);
+    EXPECT_LE(moved, 62);
+
+    // Written at Saturday 23:59:58 UTC: two seconds on it is Sunday, the weekday register counts on.
+    const wxDateTime written = wxDateTime(31, wxDateTime::Jan, 2026, 23, 59, 58).FromTimezone(wxDateTime::UTC);
+    link->writeClock(written);
+    ASSERT_EQ(7, e.cell.clockRam()[3]);
+    e.clock.sleepMs(2000);
+    const wxLongLong since = (link->readClock() - written).GetSeconds();
+    EXPECT_GE(since, 2);
+    EXPECT_LE(since, 3);
+    EXPECT_EQ(1, e.cell.clockRam()[3]);
+    EXPECT_EQ(0x01, e.cell.clockRam()[4]);
+    EXPECT_EQ(0x02, e.cell.clockRam()[5]);
+
+    // A stopped oscillator keeps the time where it stands.
+    e.cell.setOscillatorStopped(true);
+    const wxDateTime stopped = e.cell.clockUtc();
+    e.clock.sleepMs(5000);
+    link->isClockReady();
+    EXPECT_EQ(stopped, e.cell.clockUtc());
 }
 
 TEST_P(DataCellLinkTransportTest, ClockWriteEastOfUtcAtMonthEnd) {

@@ -87,8 +87,8 @@ TEST_F(DataCellSettingsTest, RemainingCapacity) {
         int clock;  // -1: no marker
         int status, remaining;
     };
-    for (const Case& c : {Case{10856000, 5000, 1, 0}, Case{11800000, -1, 1, 0}, Case{11800001, -1, -3, 0},
-                          Case{0xFFFFFFFF, -1, -3, 0}, Case{6400, 12800, 1, 10856000 - 12800}}) {
+    for (const Case& c : {Case{10856000, 5000, 1, 0}, Case{11800000, -1, 1, 0}, Case{11800001, -1, -3, -1},
+                          Case{0xFFFFFFFF, -1, -3, -1}, Case{6400, 12800, 1, 10856000 - 12800}}) {
         writeBe32(e.cell.blockBytes(0), c.card);
         e.cell.clockRam()[0x3F] = c.clock < 0 ? 0 : 't';
         writeBe32(&e.cell.clockRam()[0x40], static_cast<uint32_t>(c.clock < 0 ? 0 : c.clock));

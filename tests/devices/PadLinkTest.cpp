@@ -225,10 +225,15 @@ TEST_F(PadLinkTest, EraseWaitsUpToEightPasses) {
         zuz->setEraseMs(c.eraseMs);
         if (c.unplugMs >= 0) zuz->unplugAfterMs(c.unplugMs);
         const int64_t start = clock.nowMs();
+        const int yieldsBefore = waits.yields;
+        waits.notices.clear();
         EXPECT_EQ(c.result, link->eraseMemory());
         const int64_t elapsed = clock.nowMs() - start;
         EXPECT_GE(elapsed, c.minElapsed);
         EXPECT_LE(elapsed, c.maxElapsed);
+        // The window gets the event loop at least every 50 ms of the wait, and no busy notice.
+        EXPECT_GE(waits.yields - yieldsBefore, elapsed / 50);
+        EXPECT_TRUE(waits.notices.empty());
         EXPECT_EQ(0xFF, zuz->memory().bytes()[0]);
         if (c.unplugMs < 0) {
             EXPECT_EQ(static_cast<ftdi::DWORD>(PadLink::kReadTimeoutMs), zuz->readTimeoutMs());

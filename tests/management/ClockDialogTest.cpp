@@ -51,16 +51,39 @@ TEST(ClockDialog, ZuzClockShownSetAndLostOnce) {
     ASSERT_EQ(100, link.readClock(read));
     expectNearNow(read);
 
-    // Unplugged: the synchronisation says nothing, the next refresh shows one box.
+    // Unplugged: the synchronisation that failed says so at once, once.
     zuz.unplug();
-    dialog.Synchronize();
-    ModalExpectations::instance().verify();
     ModalExpectations::instance().expect({"Communications Error", kCommunicationBox, wxID_OK, {}});
-    dialog.RefreshClocks();
+    dialog.Synchronize();
     ModalExpectations::instance().verify();
     EXPECT_FALSE(dialog.timer().IsRunning());
     dialog.RefreshClocks(); // no second box
+    dialog.Synchronize();
     EXPECT_EQ(wxID_CANCEL, dialog.ShowModal()); // the dialog is closing
+}
+
+TEST(ClockDialog, ZuzClockWithoutItsTimeShowsEmptyFieldsUntilSynchronized) {
+    ManualClock clock;
+    sim::ZuzEmulator zuz(clock);
+    PadLink link(PadLink::kConnect, PadLinkSeams{&zuz, &clock, nullptr});
+    ASSERT_TRUE(link.isConnected());
+    zuz.loseClockTime();
+    wxDateTime none;
+    ASSERT_EQ(102, link.readClock(none));
+
+    ClockDialog dialog(nullptr, link);  // no box: the ZUZ answered
+    EXPECT_EQ("", dialog.deviceTime());
+    EXPECT_EQ("", dialog.deviceDate());
+    EXPECT_TRUE(dialog.timer().IsRunning());
+    EXPECT_FALSE(dialog.pcTime().empty());
+
+    dialog.Synchronize();
+    EXPECT_TRUE(dialog.timer().IsRunning());
+    EXPECT_EQ(wxDateTime::Now().Format("%a %d-%b-%y"), dialog.deviceDate());
+    wxDateTime read;
+    ASSERT_EQ(100, link.readClock(read));
+    expectNearNow(read);
+    ModalExpectations::instance().verify();
 }
 
 TEST(ClockDialog, DataCellClockShownSetAndNotReady) {
@@ -88,6 +111,33 @@ TEST(ClockDialog, DataCellClockShownSetAndNotReady) {
     EXPECT_EQ("", dialog.deviceDate());
     EXPECT_TRUE(dialog.timer().IsRunning());
     EXPECT_EQ(1, static_cast<int>(log.at(wxLOG_Info).size() + log.at(wxLOG_Message).size()));
+
+    // Its time cannot be set either, and the user is told.
+    ModalExpectations::instance().expect({"Communications Error", kCommunicationBox, wxID_OK, {}});
+    dialog.Synchronize();
+    ModalExpectations::instance().verify();
+    EXPECT_FALSE(dialog.timer().IsRunning());
+}
+
+TEST(ClockDialog, EmulatedDataCellClockRunsAlsoAfterSynchronize) {
+    sim::DataCellEmulator cell(wxDateTime(1, wxDateTime::Jun, 2026, 12, 0, 0));
+    ManualClock chipTime;
+    cell.runClockOn(chipTime);
+    sim::EmulatedRxu noReaderOnUsb(&cell, {});
+    sim::EmulatedParallelPort port(cell);
+    DataCellLink link;
+    ASSERT_TRUE(link.open(nullptr, true));
+
+    ClockDialog dialog(nullptr, link);
+    const wxString first = dialog.deviceTime();
+    chipTime.sleepMs(3000);
+    dialog.RefreshClocks();
+    EXPECT_NE(first, dialog.deviceTime());
+
+    dialog.Synchronize();
+    const wxDateTime set = link.readClock();
+    chipTime.sleepMs(2000);
+    EXPECT_EQ(2, (link.readClock() - set).GetSeconds().ToLong());
 }
 
 // The main window's clock buttons.
@@ -111,7 +161,7 @@ TEST_F(ClockButtons, AedTimeOpensTheDataCellAndPowersItDownAfter) {
 
     cell.setCardPresent(false);
     ModalExpectations::instance().expect(
-        {"Communications Error", "Check all connections and select option again", wxID_OK, {}});
+        test::deviceNotFoundBox("The Data-Cell was not found"));
     click(ID_AED_TIME);
 }
 
@@ -120,7 +170,7 @@ TEST_F(ClockButtons, ZuzTimeWithoutAZuzShowsTheCommunicationsBox) {
     click(ID_HOME_PAD);
     click(ID_PAD_SETTINGS);
     ModalExpectations::instance().expect(
-        {"Communications Error", "Check all connections and select option again", wxID_OK, {}});
+        test::deviceNotFoundBox("The ZUZ was not found"));
     click(ID_PAD_TIME);
 }
 

@@ -40,4 +40,18 @@ void ModalExpectations::verify() {
     shown_.clear();
 }
 
+ModalExpectations::Expected deviceNotFoundBox(const wxString& devicePhrase) {
+    return {"Communications Error", "", wxID_OK, [devicePhrase](wxDialog* dialog) {
+                auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+                ASSERT_NE(nullptr, box);
+                const wxString text = box->GetMessage();
+                EXPECT_TRUE(text.StartsWith("Check all connections and select option again\n\n")) << text;
+                EXPECT_TRUE(text.Contains(devicePhrase)) << text;
+#if defined(__linux__)
+                EXPECT_TRUE(text.Contains("Drivers")) << text;
+#endif
+                EXPECT_TRUE(text.Contains("--demo")) << text;
+            }};
+}
+
 } // namespace velyra::test

@@ -43,4 +43,9 @@ private:
     std::vector<Shown> shown_;
 };
 
+// The "Communications Error" box of a device that was not found: the fixed
+// first line, the device named (`devicePhrase`, e.g. "The ZUZ was not found"),
+// the access hint on Linux and the demo hint.
+ModalExpectations::Expected deviceNotFoundBox(const wxString& devicePhrase);
+
 } // namespace velyra::test

@@ -35,12 +35,31 @@
 #include <wx/utils.h>
 
 #include <wx/combobox.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// Answers every dialog as a user who agrees would: the password, then OK or Yes.
+class AnswerEveryDialog : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* prompt = dynamic_cast<velyra::PasswordPromptDialog*>(dialog)) {
+            prompt->passwordField()->SetValue("kumquats");
+            prompt->AcceptEntered();
+            return wxID_OK;
+        }
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            return (box->GetMessageDialogStyle() & wxYES_NO) ? wxID_YES : wxID_OK;
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 void settle() {
     for (int i = 0; i < 60; ++i) {
@@ -152,6 +171,20 @@ private:
         frame->ShowPage(PageState::Pad);
         frame->ShowPadEvents();
         capture(frame, wxString::Format("%s/%s-zuz-events.png", out, code));
+        {
+            // The erase, its questions answered, grabbed while it runs.
+            AnswerEveryDialog answers;
+            answers.Register();
+            wxTimer during;
+            during.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                const wxString path = wxString::Format("%s/%s-zuz-erase.png", out, code);
+                const wxString command = wxString::Format("import -window root %s", path);
+                if (std::system(command.utf8_str()) == 0) std::printf("%s\n", static_cast<const char*>(path.utf8_str()));
+            });
+            during.StartOnce(6000);
+            frame->EraseDevice();
+            answers.Unregister();
+        }
         frame->SetPadLink(nullptr);
         frame->SetPadLinkFactory({});
         frame->ShowPage(PageState::Home);
@@ -181,6 +214,16 @@ private:
             auto* clockDialog = new ClockDialog(frame, *frame->padLink());
             clockDialog->Show();
             capture(clockDialog, wxString::Format("%s/%s-zuz-clock.png", out, code));
+            clockDialog->Destroy();
+        }
+        {
+            // A ZUZ whose clock lost its time: empty fields, ready to be synchronised.
+            zuz.loseClockTime();
+            auto* clockDialog = new ClockDialog(frame, *frame->padLink());
+            clockDialog->Show();
+            capture(clockDialog, wxString::Format("%s/%s-zuz-clock-no-time.png", out, code));
+            clockDialog->Synchronize();
+            capture(clockDialog, wxString::Format("%s/%s-zuz-clock-synchronized.png", out, code));
             clockDialog->Destroy();
         }
         {
@@ -236,19 +279,9 @@ private:
                 printout.OnPrintPage(1);
                 dc.SelectObject(wxNullBitmap);
                 page.SaveFile(wxString::Format("%s/%s-printout-text.png", out, code), wxBITMAP_TYPE_PNG);
-                wxPrintDialogData data;
-                auto* preview = new wxPrintPreview(
-                    new EcgPrintout(viewer, viewer->incident(), viewer->PrintEntry(), viewer->PrintTitle()),
-                    new EcgPrintout(viewer, viewer->incident(), viewer->PrintEntry(), viewer->PrintTitle()), &data);
-                if (preview->IsOk()) {
-                    auto* frame = new wxPreviewFrame(preview, viewer, _("Velyra Print Preview"), wxPoint(100, 100),
-                                                     wxSize(600, 650));
-                    frame->Initialize();
-                    frame->Show();
+                if (wxPreviewFrame* frame = viewer->ShowPrintPreview()) {
                     capture(frame, wxString::Format("%s/%s-print-preview.png", out, code));
                     frame->Destroy();
-                } else {
-                    delete preview;
                 }
             }
             auto* details = new PatientDetailsDialog(viewer, index, start.Format("%d/%m/%Y %H:%M:%S"),

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/mediactrl.h>
+#include <wx/print.h>
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -50,6 +53,31 @@ TEST_F(ViewerFixture, WithoutADisplayCacheTheViewerStaysEmpty) {
     }
     EXPECT_TRUE(log.has(wxLOG_Error, "Couldn't locate cache file: AED1_ecg.sig"));
     EXPECT_TRUE(log.has(wxLOG_Message, "Check you called filterecg()!"));
+}
+
+TEST_F(ViewerFixture, PrintPreviewOpensAtItsWorkingSizeOverTheViewer) {
+    auto* viewer = new EventViewerDialog(incident("AED1", 60000, {{kPadsOn, 0, 1000}}), &index_, nullptr, "",
+                                         "*Untitled");
+    viewer->Show();
+    // Several openings: the strip came on some of them only.
+    for (int i = 0; i < 3; ++i) {
+        wxPreviewFrame* preview = viewer->ShowPrintPreview();
+        ASSERT_NE(nullptr, preview);
+        for (int k = 0; k < 20; ++k) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        const wxSize size = preview->GetSize();
+        EXPECT_GE(size.x, preview->FromDIP(600)) << i;
+        EXPECT_GE(size.y, preview->FromDIP(650)) << i;
+        const wxRect over = viewer->GetScreenRect();
+        const wxRect at = preview->GetScreenRect();
+        EXPECT_LE(std::abs(at.GetX() + at.GetWidth() / 2 - (over.GetX() + over.GetWidth() / 2)), 2) << i;
+        preview->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+    viewer->Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 TEST_F(ViewerFixture, ShortRecordingCannotScroll) {

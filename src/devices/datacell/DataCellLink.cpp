@@ -1,5 +1,7 @@
 #include "devices/datacell/DataCellLink.h"
 
+#include "devices/DeviceNotFoundText.h"
+
 #include "devices/Clock.h"
 #include "devices/reader/ParallelReaderPort.h"
 #include "devices/reader/UsbReaderPort.h"
@@ -20,6 +22,13 @@ void say(const char* line) { std::fputs(line, stdout); }
 
 uint8_t toBcd(int v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
 int fromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
+
+// The value of a BCD register, or -1 when a digit is not decimal or the value lies outside [low, high].
+int bcdField(uint8_t b, int low, int high) {
+    if ((b >> 4) > 9 || (b & 0x0F) > 9) return -1;
+    const int v = fromBcd(b);
+    return v < low || v > high ? -1 : v;
+}
 
 std::unique_ptr<ReaderPort> chooseTransport(Clock& clock, bool& parallel) {
     auto usb = std::make_unique<UsbReaderPort>(clock);
@@ -58,7 +67,7 @@ bool DataCellLink::open(ErrorPresenter* parent, bool quiet) {
     if (initCard()) return true;
     close();
     if (!quiet && parent)
-        parent->showError(_("Check all connections and select option again"), _("Communications Error"));
+        parent->showError(deviceNotFoundText(MissingDevice::DataCell), _("Communications Error"));
     return false;
 }
 
@@ -266,25 +275,27 @@ wxDateTime DataCellLink::readClock() {
     clockRead(0x0F, 2, status);
     uint8_t r[15];
     clockRead(0x00, 15, r);
+    // Every field, the year too, must be BCD within its range: a chip that
+    // lost its time holds anything.
+    const int year = bcdField(r[6], 0, 99), month = bcdField(r[5], 1, 12), day = bcdField(r[4], 1, 31);
+    const int hour = bcdField(r[2], 0, 23), minute = bcdField(r[1], 0, 59), second = bcdField(r[0], 0, 59);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return wxDateTime();
     std::tm utc{};
-    utc.tm_year = 2000 + fromBcd(r[6]) - 1900;
-    utc.tm_mon = fromBcd(r[5]) - 1;
-    utc.tm_mday = fromBcd(r[4]);
-    utc.tm_hour = fromBcd(r[2]);
-    utc.tm_min = fromBcd(r[1]);
-    utc.tm_sec = fromBcd(r[0]);
-    if (utc.tm_mon < 0 || utc.tm_mon > 11 || utc.tm_mday < 1 || utc.tm_mday > 31 || utc.tm_hour > 23 ||
-        utc.tm_min > 59 || utc.tm_sec > 59)
-        return wxDateTime();  // registers no running clock holds
+    utc.tm_year = 2000 + year - 1900;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
     // The local zone's offset at that moment, daylight saving included.
     return wxDateTime(static_cast<time_t>(timegm(&utc)));
 }
 
-void DataCellLink::writeClock(const wxDateTime& local) {
-    if (!local.IsValid()) return;  // no time to write; the chip keeps its own
+bool DataCellLink::writeClock(const wxDateTime& local) {
+    if (!local.IsValid()) return false;  // no time to write; the chip keeps its own
     if (!isClockReady()) {
         wxLogMessage("RTC not ready for writing");
-        return;
+        return false;
     }
     uint8_t r[15];
     clockRead(0x00, 15, r);
@@ -300,9 +311,10 @@ void DataCellLink::writeClock(const wxDateTime& local) {
     r[6] = toBcd(utc.tm_year % 100);
     if (!isClockReady()) {
         wxLogError("RTC write fialed");
-        return;
+        return false;
     }
     clockWrite(0x00, 15, r);
+    return true;
 }
 
 int DataCellLink::readUsageCounter() {

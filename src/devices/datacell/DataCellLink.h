@@ -57,7 +57,8 @@ public:
 
     bool isClockReady();
     wxDateTime readClock();
-    void writeClock(const wxDateTime& local);
+    // False when nothing was written (no time given, or the chip not ready).
+    bool writeClock(const wxDateTime& local);
     int readUsageCounter();
     void writeUsageCounter(unsigned value);
     // 1 booked; -1 no usage marker, -2 card start-up failed, -3 block 0

@@ -19,13 +19,13 @@ constexpr uint16_t kEnabled = 0x00E9, kDisabled = 0x0018;
 
 DataCellSettings::Block& DataCellSettings::read(unsigned block) {
     Block& b = block == 0 ? usage_ : block == 1 ? settings_ : identity_;
-    link_.readBlock(block, b.data());
+    if (!link_.readBlock(block, b.data())) transferFailed_ = true;
     return b;
 }
 
 void DataCellSettings::write(unsigned block) {
     const Block& b = block == 0 ? usage_ : block == 1 ? settings_ : identity_;
-    link_.writeBlock(block, b.data());
+    if (!link_.writeBlock(block, b.data())) transferFailed_ = true;
 }
 
 int DataCellSettings::getVolume(int& volume) {
@@ -120,7 +120,11 @@ int DataCellSettings::getRemainingCapacity(int& remaining) {
     if (clockUsed > used) used = clockUsed;
     if (used > kCapacity && used <= kOverrunLimit) used = kCapacity;
     const int64_t left = kCapacity - used;
-    if (left < 0 || left > kCapacity) return kInvalid;
+    // Out of range for the caller too, so nobody shows it as an empty battery.
+    if (left < 0 || left > kCapacity) {
+        remaining = -1;
+        return kInvalid;
+    }
     remaining = static_cast<int>(left);
     return kValid;
 }

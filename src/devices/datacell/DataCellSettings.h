@@ -37,8 +37,14 @@ public:
     int isRechargeable(bool& on);
     // 0 when card and clock agree, 1 when not (both named in the text).
     int getBatterySerial(wxString& serial);
+    // kValid with 0 to 10,856,000 units left; kInvalid with -1 when the
+    // counters do not tell.
     int getRemainingCapacity(int& remaining);
     int markSpent();
+
+    // A block read or write failed since construction: what was read or
+    // written cannot be trusted, and the caller must say so.
+    bool transferFailed() const { return transferFailed_; }
 
 private:
     using Block = std::array<uint8_t, 512>;
@@ -47,6 +53,7 @@ private:
 
     DataCellLink& link_;
     Block usage_{}, settings_{}, identity_{};
+    bool transferFailed_ = false;
 };
 
 } // namespace velyra

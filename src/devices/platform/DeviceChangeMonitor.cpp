@@ -24,9 +24,9 @@ DeviceChangeMonitor::~DeviceChangeMonitor() {
     if (udev_) udev_unref(udev_);
 }
 
-bool DeviceChangeMonitor::takeChanges() {
-    if (!monitor_) return false;
-    bool changed = false;
+std::vector<DeviceChange> DeviceChangeMonitor::takeChanges() {
+    std::vector<DeviceChange> changes;
+    if (!monitor_) return changes;
     pollfd watch{udev_monitor_get_fd(monitor_), POLLIN, 0};
     while (::poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN)) {
         udev_device* device = udev_monitor_receive_device(monitor_);
@@ -34,11 +34,12 @@ bool DeviceChangeMonitor::takeChanges() {
         const char* action = udev_device_get_action(device);
         if (action) {
             const std::string_view what(action);
-            if (what == "add" || what == "remove") changed = true;
+            if (what == "add") changes.push_back(DeviceChange::Added);
+            else if (what == "remove") changes.push_back(DeviceChange::Removed);
         }
         udev_device_unref(device);
     }
-    return changed;
+    return changes;
 }
 
 } // namespace velyra

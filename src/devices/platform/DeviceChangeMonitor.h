@@ -1,22 +1,23 @@
 #pragma once
 
+#include "devices/DeviceChangeSource.h"
+
 struct udev;
 struct udev_monitor;
 
 namespace velyra {
 
-// Tells that USB devices were attached or removed since the last question,
-// from the kernel's device events (udev). Without udev it never tells.
-class DeviceChangeMonitor {
+// The USB devices attached or removed since the last question, from the
+// kernel's device events (udev). Without udev it never tells.
+class DeviceChangeMonitor : public DeviceChangeSource {
 public:
     DeviceChangeMonitor();
-    ~DeviceChangeMonitor();
+    ~DeviceChangeMonitor() override;
     DeviceChangeMonitor(const DeviceChangeMonitor&) = delete;
     DeviceChangeMonitor& operator=(const DeviceChangeMonitor&) = delete;
 
-    bool isWatching() const { return monitor_ != nullptr; }
-    // Takes every pending event without waiting; true when there was any.
-    bool takeChanges();
+    bool isWatching() const override { return monitor_ != nullptr; }
+    std::vector<DeviceChange> takeChanges() override;
 
 private:
     struct udev* udev_ = nullptr;

@@ -209,7 +209,8 @@ int PadLink::eraseMemory() {
             waits_.yield();
             DWORD rx = 0, tx = 0, events = 0;
             if (ft_.FT_GetStatus(handle_, &rx, &tx, &events) != FT_OK) return kCommunicationFailed;
-            if (waitAck()) acknowledged = true;
+            // A waited try: the window keeps painting and the caller's countdown ticks while the ZUZ works.
+            if (waitAck(kEraseReadTimeoutMs, kNeverNotice)) acknowledged = true;
         }
     }
     if (ft_.FT_SetTimeouts(handle_, kReadTimeoutMs, kWriteTimeoutMs) != FT_OK) return kCommunicationFailed;

@@ -47,6 +47,8 @@ public:
     static constexpr int kEraseReadTimeoutMs = 500;
     static constexpr int kErasePasses = 8;
     static constexpr int kErasePollsPerPass = 38;
+    // A quiet wait longer than any total wait: no busy notice.
+    static constexpr int kNeverNotice = 1 << 30;
     static constexpr const char* kDescription = "Quorvane ZUZ";
     using SoftwareVersion = std::array<uint8_t, 3>;  // major, minor, build
     using ConfigSector = std::array<uint8_t, zuz::kPacketSize>;
