@@ -15,9 +15,11 @@
 #include "events/EventCatalogue.h"
 #include "resources/Pictures.h"
 #include "security/ChangeSettingsDialog.h"
+#include "security/PasswordStore.h"
 #include "storage/ProgramFolders.h"
 #include "storage/RecordsIndex.h"
 
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/filefn.h>
@@ -81,7 +83,8 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID
       savedRowColour_(107, 142, 35) {
     OpenProgramLog();
     tests_ = makeDiagnosticTests();
-    config_ = wxConfigBase::Get(true);
+    if (!wxConfigBase::Get(false)) wxConfigBase::Set(OpenPasswordStore(wxTheApp->GetAppName()).release());
+    config_ = wxConfigBase::Get();
     waits_ = std::make_unique<GuiWaitNotifier>();
     padLink_ = std::make_unique<PadLink>(PadLink::kConnect, PadLinkSeams{nullptr, nullptr, waits_.get()});
     if (!padLink_->isConnected()) padLink_.reset();

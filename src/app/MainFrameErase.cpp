@@ -7,6 +7,7 @@
 #include "devices/datacell/DataCellSettings.h"
 #include "devices/zuz/PadLink.h"
 #include "download/CardIncidentSource.h"
+#include "download/NotDownloaded.h"
 #include "download/PadIncidentSource.h"
 #include "resources/Pictures.h"
 #include "security/PasswordPromptDialog.h"
@@ -30,9 +31,7 @@ constexpr unsigned kLastBlock = 62719;
 } // namespace
 
 int MainFrame::CountNotDownloaded(const std::vector<IncidentInfo>& infos) const {
-    return static_cast<int>(std::count_if(infos.begin(), infos.end(), [this](const IncidentInfo& info) {
-        return !info.autostart() && records_->FindRecord(info.name()) < 0;
-    }));
+    return countNotDownloaded(infos, *records_);
 }
 
 bool MainFrame::ConfirmNotDownloaded(int count, const wxString& device) {

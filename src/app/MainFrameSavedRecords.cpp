@@ -4,6 +4,7 @@
 #include "app/GuiArchiveUserInterface.h"
 #include "app/ListColumns.h"
 #include "app/MainFrameIds.h"
+#include "app/ProgressDialogReporter.h"
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
 #include "resources/Pictures.h"
@@ -60,7 +61,11 @@ void MainFrame::ViewRecord(int row) {
         wxLogWarning("Didn't load from repository");
         return;
     }
-    incident->formatEcgForDisplay();
+    {
+        // Formatting a long recording takes a while: shown as after a download.
+        ProgressDialogReporter progress(this);
+        incident->formatEcgForDisplay(&progress);
+    }
     incident->buildEventList();
     EventViewerDialog viewer(std::move(incident), records_.get(), this, wxEmptyString, _("*Untitled"));
     viewer.SetTitle(entry.recordName);

@@ -32,7 +32,7 @@ const char kHelp[] =
     "                      self-test (passed|failed|-), event sectors, ECG sectors\n"
     "  read DIR POSITION   one incident: name, event records, ECG and ICG samples,\n"
     "                      then its event list (time, mnemonic, sub-mnemonic, label, style)\n"
-    "       --save [--type TYPE] [--surname S] [--forename F] [--dob D] [--patient-id ID]\n"
+    "       --save [--type TYPE] [--surname S] [--forename F] [--dob DD/MM/YYYY] [--patient-id ID]\n"
     "                      also stores it in the repository as the program's Save does\n"
     "                      (record type TYPE, default Subject)\n"
     "  config DIR [--today YYYY-MM-DD]\n"

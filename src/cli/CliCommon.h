@@ -11,6 +11,9 @@ enum ExitStatus { kOk = 0, kNotFound = 1, kUsage = 2, kFailure = 3 };
 
 using Args = std::vector<std::string>;
 
+// What a refused "--dob" is told: the dialog's own rule.
+inline constexpr char kDateOfBirthUsage[] = "--dob wants the date of birth as DD/MM/YYYY (from 1900 to today)";
+
 // Prints "velyra-cli: <message>" on standard error and returns the status.
 int fail(int status, const std::string& message);
 

@@ -4,6 +4,7 @@
 #include "events/EventTimeText.h"
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
+#include "storage/DateOfBirth.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/filefn.h>
@@ -84,6 +85,9 @@ wxString eventDateText(const wxDateTime& start) {
 }
 
 int saveAsRecord(Incident& incident, const IncidentInfo& info, const PatientFields& patient) {
+    bool dateOfBirthValid = false;
+    const wxString dateOfBirth = normaliseDateOfBirth(fromUtf8(patient.dob), wxDateTime::Today(), dateOfBirthValid);
+    if (!dateOfBirthValid) return fail(kUsage, kDateOfBirthUsage);
     const wxString name = incident.name();
     if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath()))
         return fail(kFailure, "The record " + text(name) + " already exists. Save operation has been aborted");
@@ -96,7 +100,7 @@ int saveAsRecord(Incident& incident, const IncidentInfo& info, const PatientFiel
     entry.recordName = index.GetNextRecordName(type);
     entry.surname = fromUtf8(patient.surname);
     entry.forename = fromUtf8(patient.forename);
-    entry.dateOfBirth = fromUtf8(patient.dob);
+    entry.dateOfBirth = dateOfBirth;
     entry.patientId = fromUtf8(patient.patientId);
     entry.eventDateTime = eventDateText(info.startTime());
     entry.sourceId = info.sourceId();

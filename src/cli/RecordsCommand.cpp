@@ -6,8 +6,10 @@
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
 #include "security/Password.h"
+#include "security/PasswordStore.h"
 #include "simulation/SyntheticIncident.h"
 #include "storage/ArchiveUserInterface.h"
+#include "storage/DateOfBirth.h"
 #include "storage/RecordArchiver.h"
 #include "storage/RecordFiles.h"
 #include "storage/RecordsIndex.h"
@@ -49,7 +51,7 @@ const char kHelp[] =
     "                        removes the records and their files after the program's password,\n"
     "                        asked on the terminal or read from standard input's first line\n"
     "  save --synth [--device aed|zuz|hxu] [--serial SSSSSSSS] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
-    "       [--voice] [--type TYPE] [--surname S] [--forename F] [--dob D] [--patient-id ID]\n"
+    "       [--voice] [--type TYPE] [--surname S] [--forename F] [--dob DD/MM/YYYY] [--patient-id ID]\n"
     "                        saves a synthetic rescue as the viewer's Save does (record type TYPE,\n"
     "                        default Subject; --voice: with the AED's voice recording);\n"
     "                        prints \"saved\", the record name and the key\n"
@@ -217,8 +219,8 @@ int deleteRecords(RecordsIndex& index, Args& args) {
     } else if (!askPassword(password)) {
         return fail(kUsage, "no terminal to ask the password on (use --password-stdin)");
     }
-    wxFileConfig config(kConfigName);
-    if (!CheckPassword(&config, passwordText(password))) return fail(kFailure, "Incorrect Password Entered");
+    const std::unique_ptr<wxConfigBase> config = OpenPasswordStore(kConfigName);
+    if (!CheckPassword(config.get(), passwordText(password))) return fail(kFailure, "Incorrect Password Entered");
 
     for (const wxString& key : keys) {
         index.RemoveRecord(key);
@@ -260,6 +262,9 @@ int saveSynthetic(Args& args) {
     // The serial becomes part of the record's file names.
     if (o.serial.size() != 8 || o.serial.find_first_not_of("0123456789") != std::string::npos)
         return fail(kUsage, "--serial wants 8 digits");
+    bool dateOfBirthValid = false;
+    const wxString dateOfBirth = normaliseDateOfBirth(fromUtf8(o.dob), wxDateTime::Today(), dateOfBirthValid);
+    if (!dateOfBirthValid) return fail(kUsage, kDateOfBirthUsage);
     wxDateTime when;
     wxString::const_iterator end;
     const wxString startText = fromUtf8(o.start);
@@ -286,6 +291,7 @@ int saveSynthetic(Args& args) {
     if (index.GetNextRecordName(type).empty()) return fail(kNotFound, "no record type " + o.type);
 
     Incident incident(*catalogue, name);
+    incident.setStartTime(when);
     incident.ecg() = std::move(synthetic.ecg);
     if (!synthetic.icg.empty()) incident.icg() = std::move(synthetic.icg);
     incident.rawEvents() = std::move(synthetic.events);
@@ -302,7 +308,7 @@ int saveSynthetic(Args& args) {
     entry.recordName = index.GetNextRecordName(type);
     entry.surname = fromUtf8(o.surname);
     entry.forename = fromUtf8(o.forename);
-    entry.dateOfBirth = fromUtf8(o.dob);
+    entry.dateOfBirth = dateOfBirth;
     entry.patientId = fromUtf8(o.patientId);
     // The same date text as a download from a device gives.
     entry.eventDateTime = when.Format("%d %b %Y ") + when.Format("%X") + when.Format(" %Z");

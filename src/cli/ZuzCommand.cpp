@@ -28,7 +28,7 @@ const char kHelp[] =
     "                  kind (patient|selftest-passed|selftest-failed), event sectors, ECG sectors\n"
     "  read POSITION   one incident: name, event records, ECG and ICG samples,\n"
     "                  then its event list (time, mnemonic, sub-mnemonic, label, style)\n"
-    "       --save [--type TYPE] [--surname S] [--forename F] [--dob D] [--patient-id ID]\n"
+    "       --save [--type TYPE] [--surname S] [--forename F] [--dob DD/MM/YYYY] [--patient-id ID]\n"
     "                  also stores it in the repository as the program's Save does\n"
     "  dump FILE       the whole 1 MiB memory into FILE\n"
     "Reading the memory (list, read, dump) also leaves it in <serial>.bin in the\n"

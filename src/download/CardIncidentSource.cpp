@@ -259,6 +259,7 @@ int CardIncidentSource::examine(Build& build, std::size_t i, const Codes& codes)
 
     std::vector<uint8_t>& seen = mark_.examined[i];
     if (!readWorkingSector(build, info.evtSector(), seen)) return kDone;
+    info.setFirstEventSector(sector_.data(), sector_.size());
     int verdict = analyseAutostart();
 
     const int t = findCode(working_, codes.year, 0, 39);
@@ -349,6 +350,7 @@ int CardIncidentSource::readFromCard(int index, Incident& incident, const wxStri
         ProgressOpen open(progress, _("Progress..."), _("Retrieving data from Memory Card"), range, true);
         BoundedProgress value(progress, std::max(range, 0));
         incident.clear();
+        incident.setStartTime(info.startTime());
         RawEventList& raw = incident.rawEvents();
         uint8_t* sector = sector_.data();
         for (long s = info.evtSector(); s <= info.evtEnd(); ++s) {

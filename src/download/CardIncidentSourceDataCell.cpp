@@ -182,6 +182,7 @@ int CardIncidentSource::examineDataCell(CellBuild& build, std::size_t i) {
         previous.setSpkEnd(info.spkSector() - 1);
     }
     if (!device_->readBlock(static_cast<unsigned>(info.evtSector()), sector_.data())) return kEventSectorFailed;
+    info.setFirstEventSector(sector_.data(), sector_.size());
     readEventSector(sector_.data(), working_);
 
     const int t = findCode(working_, build.year, 0, 39);
@@ -250,6 +251,7 @@ int CardIncidentSource::readFromDataCell(int index, Incident& incident, Progress
         return kNotSameCard;
     }
     incident.clear();
+    incident.setStartTime(info.startTime());
     RawEventList& raw = incident.rawEvents();
     uint8_t* sector = sector_.data();
     for (long s = info.evtSector(); s <= info.evtEnd(); ++s) {

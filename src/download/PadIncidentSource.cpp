@@ -101,6 +101,7 @@ int PadIncidentSource::buildFromPad(ProgressReporter& progress) {
         incidents_.emplace_back(s, 0, -1);
         IncidentInfo* previous = incidents_.size() > 1 ? &incidents_[incidents_.size() - 2] : nullptr;
         IncidentInfo& info = incidents_.back();
+        info.setFirstEventSector(image_.data() + static_cast<std::size_t>(s) * kSectorSize, kSectorSize);
         if (previous) previous->setEvtEnd(s - 1);
 
         if (working_[c + 6].code != code.second) {
@@ -173,6 +174,7 @@ int PadIncidentSource::readFromPad(int index, Incident& incident, ProgressReport
     int done = 0;
 
     incident.clear();
+    incident.setStartTime(info.startTime());
     RawEventList& events = incident.rawEvents();
     for (int s = info.evtSector(); s <= info.evtEnd(); ++s) {
         readEventSector(image_.data() + static_cast<std::size_t>(s) * kSectorSize, events);

@@ -1,5 +1,7 @@
 #include "events/EventCatalogue.h"
 
+#include "events/CatalogueCodePage.h"
+
 #include <wx/log.h>
 
 #include <cerrno>
@@ -85,7 +87,12 @@ EventCodeEntry::TriState triStateOf(const std::string& column) {
 
 } // namespace
 
-EventCatalogue::EventCatalogue(const std::string& path) { load(path); }
+EventCatalogue::EventCatalogue(const std::string& path) : EventCatalogue(path, catalogueLanguageOf(path)) {}
+
+EventCatalogue::EventCatalogue(const std::string& path, const std::string& language)
+    : language_(language), codePage_(catalogueCodePage(language)) {
+    load(path);
+}
 
 void EventCatalogue::load(const std::string& path) {
     revision_ = "Unknown";
@@ -134,7 +141,8 @@ void EventCatalogue::parseEntryLine(const std::string& line) {
 
     entries_.emplace_back(isEvent ? EventCodeEntry::Kind::Event : EventCodeEntry::Kind::SubCode,
                           tableName, static_cast<int>(code), f[2], paramKind, f[4] == "true",
-                          f[5] == "true", f[6], f[7] == "-" ? std::string() : f[7],
+                          f[5] == "true", catalogueTextAsUtf8(f[6], codePage_),
+                          f[7] == "-" ? std::string() : catalogueTextAsUtf8(f[7], codePage_),
                           triStateOf(f[8]), static_cast<int>(style));
 }
 

@@ -2,6 +2,8 @@
 
 #include "events/EventCodeEntry.h"
 
+#include <wx/fontenc.h>
+
 #include <string>
 #include <vector>
 
@@ -13,11 +15,16 @@ namespace velyra {
 class EventCatalogue {
 public:
     // Loads the file at once; the object exists whether or not that worked.
+    // Display texts are held as UTF-8: one that is not valid UTF-8 is read in
+    // the code page of the catalogue's language, which a file named
+    // "<language>_zeloptions.conf" gives unless a language is passed.
     explicit EventCatalogue(const std::string& path);
+    EventCatalogue(const std::string& path, const std::string& language);
 
     bool isLoaded() const { return loaded_; }
     int entryCount() const { return static_cast<int>(entries_.size()); }
     const std::string& revision() const { return revision_; }
+    const std::string& language() const { return language_; }
     const std::vector<EventCodeEntry>& entries() const { return entries_; }
 
     // Linear scans in file order: the earliest matching line wins; nullptr for none.
@@ -32,6 +39,8 @@ private:
     std::vector<EventCodeEntry> entries_;
     bool loaded_ = false;
     std::string revision_ = "Unknown";
+    std::string language_;
+    wxFontEncoding codePage_ = wxFONTENCODING_CP1252;
     // Fall-backs for unparsable code and style columns.
     unsigned long lastCode_ = 999;
     unsigned long lastStyle_ = 999;

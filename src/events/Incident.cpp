@@ -53,6 +53,15 @@ bool moveReplacing(const wxString& from, const wxString& to) {
     return true;
 }
 
+// A temporary file is private to the user (0600) and a renamed file keeps its
+// mode: a copy gives the record's file the mode of the others, by the umask.
+bool moveOutOfTemporaryFolder(const wxString& from, const wxString& to) {
+    if (!copyReplacing(from, to)) return false;
+    wxLogNull quiet;
+    wxRemoveFile(from); // the target is whole: a source left behind is only a spare copy
+    return true;
+}
+
 // The files one save creates. Unless the save completes, the ones in the
 // repository are removed again: the viewer refuses to save over a header
 // that exists, so a half-written record would make the incident unsaveable.
@@ -235,8 +244,8 @@ int Incident::saveToRepository() {
     files.scratch(signals);
     {
         WfdbWrapper wfdb;
-        const int created = icg_ ? wfdb.createEcgIcgRecord(name_, kIcgGain, WfdbWrapper::kAdcZero)
-                                 : wfdb.createEcgRecord(name_, WfdbWrapper::kAdcZero);
+        const int created = icg_ ? wfdb.createEcgIcgRecord(name_, kIcgGain, WfdbWrapper::kAdcZero, startTime_)
+                                 : wfdb.createEcgRecord(name_, WfdbWrapper::kAdcZero, startTime_);
         if (created != 0) {
             wxLogError("Couldn't create WFDB : %d", created);
             return -3;
@@ -287,7 +296,7 @@ int Incident::saveToRepository() {
         const wxString target = inRepository(name_ + ".au");
         if (voiceFileStored_) {
             if (!copyReplacing(voiceFile_, target)) return -4;
-        } else if (!moveReplacing(voiceFile_, target)) {
+        } else if (!moveOutOfTemporaryFolder(voiceFile_, target)) {
             return -5;
         }
         voiceFile_ = absolute(target);

@@ -3,6 +3,7 @@
 #include "events/EventItem.h"
 #include "events/RawEvent.h"
 
+#include <wx/datetime.h>
 #include <wx/string.h>
 
 #include <cstdint>
@@ -31,6 +32,10 @@ public:
     Incident& operator=(const Incident&) = delete;
 
     const wxString& name() const { return name_; }
+    // When the incident started (local time), as its source found it; invalid
+    // when not known. The saved record's base time.
+    const wxDateTime& startTime() const { return startTime_; }
+    void setStartTime(const wxDateTime& start) { startTime_ = start; }
     const EventCatalogue& catalogue() const { return catalogue_; }
 
     // Created empty on first call.
@@ -64,7 +69,8 @@ public:
     wxString displayCachePath() const;
 
     // Writes "<name>.header", ".dat", ".evt" and, with a voice file, ".au"
-    // into "Repository": 4 saved with voice, 0 without; -1 when the folder,
+    // into "Repository", the header's base time being the start time (the
+    // moment of saving when that is not known): 4 saved with voice, 0 without; -1 when the folder,
     // the signal files or the event file cannot be written (or there is no
     // ECG or no event list); -3 when the WFDB record cannot be created; -4
     // when a stored voice file cannot be copied, -5 when a temporary one
@@ -82,6 +88,7 @@ private:
 
     const EventCatalogue& catalogue_;
     wxString name_;
+    wxDateTime startTime_;
     std::unique_ptr<SampleBuffer> ecg_;
     std::unique_ptr<SampleBuffer> icg_;
     std::unique_ptr<SampleBuffer> voice_;

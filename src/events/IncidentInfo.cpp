@@ -1,8 +1,24 @@
 #include "events/IncidentInfo.h"
 
-namespace velyra {
+#include "wxUtility/BigEndian.h"
+#include "wxUtility/md5.h"
 
-const char kUnknownStartTimeText[] = "000000000000";
+namespace velyra {
+namespace {
+
+constexpr std::size_t kDatePartLength = 12; // "%d%m%y%H%M%S"
+
+// A letter first, so that no reader takes it for a day; upper case, so that
+// names differ on file systems that ignore case.
+wxString undatedPart(int evtSector, const std::string& firstEventSector) {
+    uint8_t sector[4];
+    writeBe32(sector, static_cast<uint32_t>(evtSector));
+    const std::string digest =
+        Md5HexDigest(std::string(sector, sector + sizeof sector) + firstEventSector);
+    return "U" + wxString(digest.substr(0, kDatePartLength - 1)).Upper();
+}
+
+} // namespace
 
 IncidentInfo::IncidentInfo(int evtSector, int ecgSector, int spkSector)
     : evtSector_(evtSector), ecgSector_(ecgSector), spkSector_(spkSector) {
@@ -38,10 +54,14 @@ void IncidentInfo::setSpkEnd(int last) {
     if (spkEnd_ == spkSector_) hasVoice_ = false; // a single sector counts as empty
 }
 
+void IncidentInfo::setFirstEventSector(const uint8_t* bytes, std::size_t size) {
+    firstEventSector_.assign(bytes, bytes + size);
+}
+
 wxString IncidentInfo::name() const {
     wxString name = isPad_ ? "ZUZ" : isHxu_ ? "HXU" : "AED";
     name << serial_;
-    name << (startTime_.IsValid() ? startTime_.Format("%d%m%y%H%M%S") : wxString(kUnknownStartTimeText));
+    name << (startTime_.IsValid() ? startTime_.Format("%d%m%y%H%M%S") : undatedPart(evtSector_, firstEventSector_));
     return name;
 }
 

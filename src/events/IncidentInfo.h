@@ -3,6 +3,10 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 namespace velyra {
 
 // One entry of a device's incident list: where the incident's data lies on
@@ -39,8 +43,15 @@ public:
     void setEvtEnd(int last);
     void setEcgEnd(int last);
     void setSpkEnd(int last);
+    // The bytes of the incident's first event sector, as read from the device:
+    // they name the incident when its start time is not known.
+    void setFirstEventSector(const uint8_t* bytes, std::size_t size);
 
-    // "ZUZ", "HXU" or "AED", the serial and the start time as "%d%m%y%H%M%S".
+    // "ZUZ", "HXU" or "AED", the serial and the start time as "%d%m%y%H%M%S";
+    // for an incident without a start time, in place of the time, "U" and 11
+    // upper-case hexadecimal digits of a digest of its first event sector
+    // (number and bytes): stable for the incident, different for every other
+    // one, and never a date.
     wxString name() const;
 
 private:
@@ -60,10 +71,7 @@ private:
     bool hasIcg_ = false;
     bool isPad_ = false;
     bool isHxu_ = false;
+    std::string firstEventSector_;
 };
-
-// The time part of the name of an incident whose start time was never found:
-// twelve zeros keep the name a valid, stable file name of the usual length.
-extern const char kUnknownStartTimeText[];
 
 } // namespace velyra

@@ -1,5 +1,6 @@
 #include "storage/PatientDetailsDialog.h"
 
+#include "storage/DateOfBirth.h"
 #include "storage/NewRecordTypeDialog.h"
 #include "storage/RecordsIndex.h"
 
@@ -22,7 +23,12 @@ wxEND_EVENT_TABLE()
 
 namespace {
 constexpr int kControlWidth = 215;
-}
+constexpr int kDateOfBirth = 2; // of the four text fields
+
+// TRANSLATORS: how a date of birth is typed: day, month, four-digit year.
+// Translate the letters only; keep their order and the slashes.
+wxString DateOfBirthFormatText() { return _("DD/MM/YYYY"); }
+} // namespace
 
 PatientDetailsDialog::PatientDetailsDialog(wxWindow* parent, RecordsIndex& index, const wxString& eventDateText,
                                            const wxString& title)
@@ -45,7 +51,18 @@ PatientDetailsDialog::PatientDetailsDialog(wxWindow* parent, RecordsIndex& index
     const wxString labels[4] = {_("Surname:"), _("Forename:"), _("D.O.B.:"), _("Patient ID:")};
     for (int i = 0; i < 4; ++i) {
         fields_[i] = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kControlWidth, -1));
-        addRow(labels[i], fields_[i]);
+        if (i != kDateOfBirth) {
+            addRow(labels[i], fields_[i]);
+            continue;
+        }
+        // The form the date is checked against, beside the field.
+        form->Add(new wxStaticText(this, wxID_ANY, labels[i]), 1, wxALIGN_RIGHT | wxALIGN_CENTRE_VERTICAL | wxALL, 5);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(fields_[i], 0, wxALIGN_CENTRE_VERTICAL);
+        dateOfBirthFormat_ = new wxStaticText(this, wxID_ANY, DateOfBirthFormatText());
+        dateOfBirthFormat_->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+        row->Add(dateOfBirthFormat_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 5);
+        form->Add(row, 0, wxALL, 5);
     }
     eventDate_ = new wxTextCtrl(this, wxID_ANY, eventDateText, wxDefaultPosition, wxSize(kControlWidth, -1),
                                 wxTE_READONLY | wxBORDER_NONE);
@@ -95,15 +112,27 @@ void PatientDetailsDialog::OnNewRecordType(wxCommandEvent&) {
     AddNewType(entry.GetTypeName());
 }
 
-void PatientDetailsDialog::TakeValues() {
+bool PatientDetailsDialog::TakeValues() {
+    bool valid = false;
+    wxTextCtrl* birth = fields_[kDateOfBirth];
+    const wxString dateOfBirth = normaliseDateOfBirth(birth->GetValue(), wxDateTime::Today(), valid);
+    if (!valid) {
+        wxMessageBox(wxString::Format(_("Please enter the date of birth as %s (a date from 1900 to today), or leave it empty."),
+                                      DateOfBirthFormatText()),
+                     _("Input Error"), wxOK | wxICON_WARNING, this);
+        birth->SetFocus();
+        birth->SelectAll();
+        return false;
+    }
+    birth->ChangeValue(dateOfBirth);
     values_[0] = types_->GetStringSelection();
     for (int i = 0; i < 4; ++i) values_[i + 1] = fields_[i]->GetValue();
     values_[5] = eventDate_->GetValue();
+    return true;
 }
 
 void PatientDetailsDialog::OnSaveDetails(wxCommandEvent&) {
-    TakeValues();
-    EndModal(wxID_OK);
+    if (TakeValues()) EndModal(wxID_OK);
 }
 
 RecordEntry PatientDetailsDialog::MakeEntry(const wxString& key, const wxString& sourceId) const {

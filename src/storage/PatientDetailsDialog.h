@@ -26,10 +26,13 @@ public:
     wxString headerText() const;
     wxChoice* typeList() const { return types_; }
     wxTextCtrl* field(int i) const { return fields_[i]; } // surname, forename, D.O.B., patient ID
+    wxStaticText* dateOfBirthFormat() const { return dateOfBirthFormat_; }
     // What "New Record Type" does once a name was accepted.
     void AddNewType(const wxString& name);
-    // What "Save" does short of closing.
-    void TakeValues();
+    // What "Save" does short of closing: false, with the user told and the
+    // dialog to stay open, when the date of birth is not a real date in the
+    // shown format (or empty).
+    bool TakeValues();
 
 private:
     void OnNewRecordType(wxCommandEvent& event);
@@ -41,6 +44,7 @@ private:
     wxStaticText* header_ = nullptr;
     wxChoice* types_ = nullptr;
     wxTextCtrl* fields_[4] = {};
+    wxStaticText* dateOfBirthFormat_ = nullptr;
     wxTextCtrl* eventDate_ = nullptr;
     wxString values_[6]; // type, surname, forename, D.O.B., patient ID, event date and time
 

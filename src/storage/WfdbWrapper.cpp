@@ -18,13 +18,16 @@ WfdbWrapper::~WfdbWrapper() {
     wxLogMessage("Destroyrd Wrapper");
 }
 
-int WfdbWrapper::createEcgRecord(const wxString& name, int adcZero) { return createRecord(name, 1, 0.0, adcZero); }
-
-int WfdbWrapper::createEcgIcgRecord(const wxString& name, double icgGain, int adcZero) {
-    return createRecord(name, 2, icgGain, adcZero);
+int WfdbWrapper::createEcgRecord(const wxString& name, int adcZero, const wxDateTime& start) {
+    return createRecord(name, 1, 0.0, adcZero, start);
 }
 
-int WfdbWrapper::createRecord(const wxString& name, int signals, double icgGain, int adcZero) {
+int WfdbWrapper::createEcgIcgRecord(const wxString& name, double icgGain, int adcZero, const wxDateTime& start) {
+    return createRecord(name, 2, icgGain, adcZero, start);
+}
+
+int WfdbWrapper::createRecord(const wxString& name, int signals, double icgGain, int adcZero,
+                              const wxDateTime& start) {
     const wxString file = name + ".dat";
     const wxString descriptions[] = {_("ZMT AED Trace"), _("ZMT AED ICG Trace")};
     for (int s = 0; s < signals; ++s)
@@ -41,10 +44,14 @@ int WfdbWrapper::createRecord(const wxString& name, int signals, double icgGain,
         info.fmt = 8;
         info.adcres = 8;
         info.adczero = s == 0 ? adcZero : kAdcZero;
+        if (s == 0) info.baseline = kEcgBaseline;
     }
     session_.setsampfreq(kSamplingFrequency);
     if (session_.osigfopen(signals_.data(), static_cast<unsigned>(signals)) != signals) return -2;
-    if (session_.setbasetime("") != 0) return -3;
+    // Event times count samples from the start: a WFDB tool shows them as
+    // times of day only with the start as the base time.
+    const wxString baseTime = start.IsValid() ? start.Format("%H:%M:%S %d/%m/%Y") : wxString();
+    if (session_.setbasetime(baseTime) != 0) return -3;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/wfdb/Session.h"
 
+#include <wx/datetime.h>
 #include <wx/string.h>
 
 #include <array>
@@ -16,6 +17,8 @@ public:
     static constexpr double kSamplingFrequency = 170.66;
     static constexpr double kEcgGain = 43.0;
     static constexpr int kAdcZero = 127;
+    // The device's 0 mV: what every WFDB reader subtracts before dividing by the gain.
+    static constexpr int kEcgBaseline = 128;
     // The longest signal file name and description a record may carry together.
     static constexpr std::size_t kMaxNameAndDescription = 80;
 
@@ -24,13 +27,15 @@ public:
     WfdbWrapper(const WfdbWrapper&) = delete;
     WfdbWrapper& operator=(const WfdbWrapper&) = delete;
 
-    // Starts "<name>.header" and "<name>.dat" in the working directory.
+    // Starts "<name>.header" and "<name>.dat" in the working directory, with
+    // the base time (local date and time of the first sample) `start`, or the
+    // moment of creation when `start` is invalid.
     // 0; -4 when "<name>.dat" and a description exceed 80 characters; -1 when
     // the header cannot be written (also for a name that is not letters,
     // digits and underscores); -2 when the signal file cannot be opened;
     // -3 when the base time cannot be set.
-    int createEcgRecord(const wxString& name, int adcZero);
-    int createEcgIcgRecord(const wxString& name, double icgGain, int adcZero);
+    int createEcgRecord(const wxString& name, int adcZero, const wxDateTime& start = wxDateTime());
+    int createEcgIcgRecord(const wxString& name, double icgGain, int adcZero, const wxDateTime& start = wxDateTime());
 
     void setSample(int signal, int value) { vector_[signal] = value; }
     // The number of signals, or negative when the frame could not be written.
@@ -53,7 +58,7 @@ public:
     wxString findFile(const wxString& type, const wxString& name) const { return session_.wfdbfile(type, name); }
 
 private:
-    int createRecord(const wxString& name, int signals, double icgGain, int adcZero);
+    int createRecord(const wxString& name, int signals, double icgGain, int adcZero, const wxDateTime& start);
 
     wfdb::Session session_;
     std::array<wfdb::SignalInfo, kMaxSignals> signals_{};

@@ -8,6 +8,7 @@
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
 #include "security/PasswordPromptDialog.h"
@@ -66,6 +67,37 @@ TEST_F(SavedRecordsPage, ListsRecordsInSavingOrder) {
     // Viewing opens the record read-only with its name as title.
     ModalExpectations::instance().expect(Expected{"Subject0002", "", wxID_CANCEL, {}});
     frame_->ViewRecord(1);
+}
+
+// Every progress dialog shown, by its message, in order.
+class ProgressDialogsShown : public wxEventFilter {
+public:
+    ProgressDialogsShown() { wxEvtHandler::AddFilter(this); }
+    ~ProgressDialogsShown() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* dialog = dynamic_cast<wxGenericProgressDialog*>(event.GetEventObject()))
+                messages.push_back(dialog->GetMessage());
+        return Event_Skip;
+    }
+    std::vector<wxString> messages;
+};
+
+// Formatting a long recording for display takes seconds: the user sees the
+// same progress as after a download, not a window that does not answer.
+TEST_F(SavedRecordsPage, OpeningARecordShowsTheFormattingProgress) {
+    saveRecord("AED11", "Doe", "");
+    ProgressDialogsShown shown;
+    bool viewerAfterProgress = false;
+    ModalExpectations::instance().expect(Expected{"Subject0001", "", wxID_CANCEL, [&](wxDialog*) {
+                                                      viewerAfterProgress = !shown.messages.empty();
+                                                  }});
+    frame_->ViewRecord(0);
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(std::vector<wxString>{"Formatting ECG data for display"}, shown.messages);
+    EXPECT_TRUE(viewerAfterProgress);
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(nullptr, dynamic_cast<wxGenericProgressDialog*>(window)) << "a progress dialog stays open";
 }
 
 TEST_F(SavedRecordsPage, DeletesSelectedRecordsAndTheirFiles) {

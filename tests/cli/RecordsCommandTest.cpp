@@ -54,7 +54,7 @@ public:
     // Two records: an AED one with voice and patient details, then an HXU one (ECG and ICG).
     void saveTwo(const std::string& workdir) const {
         for (const std::string& args :
-             {"save --synth --voice --surname Doe --forename Jo --dob 1970-05-04 --patient-id P1" + kCatalogue,
+             {"save --synth --voice --surname Doe --forename Jo --dob 4/5/1970 --patient-id P1" + kCatalogue,
               "save --synth --device hxu --serial 87654321 --start \"2026-03-02 09:00:00\"" + kCatalogue}) {
             const Result r = run(workdir, args);
             ASSERT_EQ(0, r.status) << args << '\n' << r.err;
@@ -81,7 +81,7 @@ TEST(RecordsCommand, SavedRecordsAreListedAndShown) {
 
     const Result list = cli.run("w1", "list");
     ASSERT_EQ(0, list.status) << list.err;
-    EXPECT_EQ(std::string(kAed) + "\tSubject0001\tDoe\tJo\t1970-05-04\tP1\t01 Mar 2026 14:30:05 UTC\t\n" + kHxu +
+    EXPECT_EQ(std::string(kAed) + "\tSubject0001\tDoe\tJo\t04/05/1970\tP1\t01 Mar 2026 14:30:05 UTC\t\n" + kHxu +
                   "\tSubject0002\t\t\t\t\t02 Mar 2026 09:00:00 UTC\t\n",
               list.out);
 
@@ -112,6 +112,10 @@ TEST(RecordsCommand, SavedRecordsAreListedAndShown) {
          std::string("velyra-cli: The record ") + kAed + " already exists. Save operation has been aborted\n"},
         {"save --synth --type Ward --start \"2026-03-03 10:00:00\"" + kCatalogue, 1, "no record type Ward"},
         {"save --synth --device zuz --voice" + kCatalogue, 2, "only the AED records voice"},
+        {"save --synth --dob 32/13/1990 --start \"2026-03-03 10:00:00\"" + kCatalogue, 2,
+         "--dob wants the date of birth as DD/MM/YYYY"},
+        {"save --synth --dob 1970-05-04 --start \"2026-03-03 10:00:00\"" + kCatalogue, 2,
+         "--dob wants the date of birth as DD/MM/YYYY"},
         {"save --serial 1234" + kCatalogue, 2, "needs --synth"},
         {"show AED00000000010101000000" + kCatalogue, 1, "no record AED00000000010101000000 in the index"},
         {std::string("show ") + kHxu + kCatalogue, 3, "Didn't load from repository"},
@@ -145,7 +149,7 @@ TEST(RecordsCommand, ExportedRecordIsImportedUnderTheNextLocalName) {
     EXPECT_EQ("Subject0001->Subject0002\n", imported.out);
     const Result list = cli.run("w2", "list");
     EXPECT_NE(std::string::npos, list.out.find(std::string("\n") + kAed +
-                                               "\tSubject0002\tDoe\tJo\t1970-05-04\tP1\t01 Mar 2026 14:30:05 UTC\t\n"))
+                                               "\tSubject0002\tDoe\tJo\t04/05/1970\tP1\t01 Mar 2026 14:30:05 UTC\t\n"))
         << list.out;
     for (const char* extension : {"header", "dat", "evt", "au"})
         EXPECT_EQ(cli.read(repo("w1", kAed, extension)), cli.read(repo("w2", kAed, extension))) << extension;

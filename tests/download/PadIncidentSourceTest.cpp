@@ -4,11 +4,13 @@
 
 #include "devices/Clock.h"
 #include "devices/zuz/PadLink.h"
+#include "download/NotDownloaded.h"
 #include "devices/ZuzTestSupport.h"
 #include "events/Incident.h"
 #include "events/TestCatalogue.h"
 #include "simulation/ZuzEmulator.h"
 #include "simulation/ZuzMemoryImage.h"
+#include "storage/RecordsIndex.h"
 #include "support/TempWorkDir.h"
 #include "wxUtility/BigEndian.h"
 
@@ -211,6 +213,35 @@ TEST_F(PadIncidentSourceTest, EveryWarningNamesWhatIsMissing) {
         EXPECT_TRUE(log.has(wxLOG_Warning, c.warning));
         EXPECT_EQ(1, log.count(wxLOG_Warning));
     }
+}
+
+// Incidents whose start time is lost must not share a name: saving one would
+// mark the others saved, and an erase would count them as downloaded.
+TEST_F(PadIncidentSourceTest, UndatedIncidentsKeepNamesOfTheirOwn) {
+    const int second = findCode(rescue(3).events, codeOf("EV_START_UP_SECOND"), 0, kEventsPerSector);
+    ASSERT_GE(second, 0);
+    place(pad.memory, rescue(3));
+    const int next = pad.memory.nextEventSector();
+    place(pad.memory, rescue(3));
+    for (int sector : {0, next}) setCode(pad.memory, sector, second, 0);
+    source.setLink(&pad);
+    ASSERT_EQ(0, build());
+    const std::vector<IncidentInfo> first = source.incidents();
+    ASSERT_EQ(2u, first.size());
+    EXPECT_FALSE(first[0].startTime().IsValid());
+    EXPECT_NE(first[0].name(), first[1].name());
+
+    source.requestFetch();
+    ASSERT_EQ(0, build());
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].name(), source.incidents()[i].name());
+
+    RecordsIndex index;
+    EXPECT_EQ(2, countNotDownloaded(first, index));
+    RecordEntry saved;
+    saved.key = first[0].name();
+    saved.recordName = "Subject0001";
+    ASSERT_EQ(0, index.AddRecord(saved));
+    EXPECT_EQ(1, countNotDownloaded(first, index)) << "the other undated incident is still unsaved";
 }
 
 TEST_F(PadIncidentSourceTest, ImageIsFetchedOncePerConnection) {

@@ -234,5 +234,42 @@ TEST(ShippedCatalogue, DefinesEverythingTheProgramLooksUp) {
     EXPECT_NE(std::string::npos, catalogue.findSubCode("padLangID", 1)->mnemonic().find("CHIP"));
 }
 
+// An 8-bit catalogue is written in its language's code page: read as
+// Windows-1252, a Turkish or Russian one shows every letter beyond ASCII wrong.
+TEST(EventCatalogue, ReadsEightBitTextsInTheCodePageOfItsLanguage) {
+    test::TempWorkDir dir;
+    struct Case {
+        const char* file;
+        std::string text, shortText; // as stored
+        const char* expectedText;    // UTF-8
+        const char* expectedShort;
+    };
+    const Case cases[] = {
+        // "Şok verildi" / "Şok" in Windows-1254.
+        {"tr_zeloptions.conf", "\xDEok verildi", "\xDEok", "Şok verildi", "Şok"},
+        // "Разряд нанесён" / "Разряд" in Windows-1251.
+        {"ru_zeloptions.conf", "\xD0\xE0\xE7\xF0\xFF\xE4 \xED\xE0\xED\xE5\xF1\xB8\xED", "\xD0\xE0\xE7\xF0\xFF\xE4",
+         "Разряд нанесён", "Разряд"},
+        // "Choc délivré" in Windows-1252; also for a Brazilian catalogue.
+        {"fr_zeloptions.conf", "Choc d\xE9livr\xE9", "Choc", "Choc délivré", "Choc"},
+        {"pt_BR_zeloptions.conf", "Choque aplica\xE7\xE3o", "-", "Choque aplicação", ""},
+        // Any other name: Windows-1252.
+        {"zeloptions.conf", "\xDE\xD0", "-", "ÞÐ", ""},
+        // UTF-8 stays UTF-8 whatever the language.
+        {"tr_zeloptions.conf", "Şok verildi", "Şok", "Şok verildi", "Şok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.expectedText);
+        dir.write(c.file, "event\t5\tEV_SYS_SHOCK\t-\tfalse\ttrue\t" + c.text + "\t" + c.shortText + "\t-\t10\n");
+        const EventCatalogue catalogue(dir.path() + "/" + c.file);
+        ASSERT_EQ(1, catalogue.entryCount());
+        EXPECT_EQ(c.expectedText, catalogue.entries()[0].text());
+        EXPECT_EQ(c.expectedShort, catalogue.entries()[0].shortText());
+    }
+    // A language passed by the caller wins over the file's name.
+    dir.write("events.conf", "event\t5\tEV_SYS_SHOCK\t-\tfalse\ttrue\t\xDEok\t-\t-\t10\n");
+    EXPECT_EQ("Şok", EventCatalogue(dir.path() + "/events.conf", "tr").entries()[0].text());
+}
+
 } // namespace
 } // namespace velyra

@@ -151,7 +151,6 @@ TEST(IncidentInfo, NamesByDeviceSerialAndStartTime) {
         {40, false, true, "AED12345678310712143005"},
         {40, true, true, "HXU12345678310712143005"},
         {-1, false, true, "ZUZ12345678310712143005"},
-        {40, false, false, "AED12345678000000000000"},
     };
     for (const Case& c : cases) {
         IncidentInfo info(0, 1, c.spk);
@@ -160,7 +159,34 @@ TEST(IncidentInfo, NamesByDeviceSerialAndStartTime) {
         if (c.timed) info.setStartTime(start);
         EXPECT_EQ(c.name, info.name());
     }
-    EXPECT_EQ("AEDUnknown000000000000", IncidentInfo(0, 1, 2).name());
+}
+
+// An undated incident's name must stay its own: a name shared with another
+// incident shows that one's patient beside this ECG and lets an erase count
+// this one as saved.
+TEST(IncidentInfo, UndatedIncidentsGetStableNamesOfTheirOwn) {
+    auto undated = [](int evtSector, uint8_t fill) {
+        IncidentInfo info(evtSector, evtSector + 100, 40);
+        info.setSerial("12345678");
+        const std::vector<uint8_t> sector(512, fill);
+        info.setFirstEventSector(sector.data(), sector.size());
+        return info.name();
+    };
+    const wxString name = undated(7, 0x11);
+    ASSERT_EQ(wxString("AED12345678").length() + 12, name.length()) << name;
+    EXPECT_TRUE(name.StartsWith("AED12345678U")) << name;
+    const wxString datePart = name.Right(12);
+    EXPECT_EQ(wxString::npos, datePart.find_first_not_of("U0123456789ABCDEF")) << name;
+    wxDateTime parsed;
+    wxString::const_iterator end;
+    EXPECT_FALSE(parsed.ParseFormat(datePart, "%d%m%y%H%M%S", &end)) << "reads as a date: " << name;
+
+    EXPECT_EQ(name, undated(7, 0x11)) << "not stable";
+    for (const wxString& other : {undated(8, 0x11), undated(7, 0x12)}) EXPECT_NE(name, other);
+
+    // Without sector bytes (a card without its event file) the sector number still tells them apart.
+    EXPECT_NE(IncidentInfo(0, 1, 2).name(), IncidentInfo(3, 4, 5).name());
+    EXPECT_EQ(IncidentInfo(3, 1, 2).name(), IncidentInfo(3, 4, 5).name());
 }
 
 TEST(Incident, TemporaryVoiceFileAndClear) {

@@ -1,4 +1,5 @@
 #include "security/Password.h"
+#include "security/PasswordStore.h"
 #include "wxUtility/md5.h"
 
 #include "support/TempWorkDir.h"
@@ -6,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <wx/fileconf.h>
+#include <wx/app.h>
 #include <wx/regex.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace velyra {
 namespace {
@@ -69,6 +75,49 @@ TEST_F(PasswordStore, FailedWriteKeepsTheOldPair) {
     EXPECT_FALSE(SetPassword(&config, "lime tree"));
     EXPECT_TRUE(CheckPassword(&config, "kumquats"));
     EXPECT_FALSE(CheckPassword(&config, "lime tree"));
+}
+
+// Whoever can read the store can try passwords against its digest offline:
+// it is its owner's alone, whatever the umask, also when an earlier version
+// left it readable to others.
+TEST(PasswordStoreFile, IsReadableByItsOwnerOnly) {
+    test::TempWorkDir home;
+    // HOME, the umask and the application (whose standard paths place the
+    // store) are the process's: all are put back whatever happens.
+    struct Restore {
+        std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        mode_t umask = ::umask(022);
+        wxAppConsole* app = wxAppConsole::GetInstance();
+        ~Restore() {
+            wxAppConsole::SetInstance(app);
+            ::umask(umask);
+            ::setenv("HOME", home.c_str(), 1);
+        }
+    } restore;
+    wxAppConsole app;
+    wxAppConsole::SetInstance(&app);
+    ::setenv("HOME", home.path().c_str(), 1);
+    const std::string path = home.path() + "/.velyratest";
+    auto mode = [&path] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+
+    {
+        const std::unique_ptr<wxConfigBase> store = OpenPasswordStore("velyratest");
+        ASSERT_TRUE(SetPassword(store.get(), "secret"));
+    }
+    EXPECT_EQ(0600, mode());
+    EXPECT_TRUE(CheckPassword(OpenPasswordStore("velyratest").get(), "secret"));
+
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0644));
+    {
+        const std::unique_ptr<wxConfigBase> store = OpenPasswordStore("velyratest");
+        EXPECT_EQ(0600, mode()) << "an old readable store is closed at once";
+        ASSERT_TRUE(SetPassword(store.get(), "other"));
+    }
+    EXPECT_EQ(0600, mode());
+    EXPECT_TRUE(CheckPassword(OpenPasswordStore("velyratest").get(), "other"));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <wx/filefn.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -78,6 +80,8 @@ TEST(IncidentRepository, SavedRecordsLoadBackSampleForSample) {
             EXPECT_DOUBLE_EQ(43.0, wfdb.signalInfo(0).gain);
             EXPECT_EQ("mV", wfdb.signalInfo(0).units);
             EXPECT_EQ("ZMT AED Trace", wfdb.signalInfo(0).desc);
+            EXPECT_EQ(128, wfdb.signalInfo(0).baseline) << "raw 128 is the device's 0 mV";
+            EXPECT_EQ(127, wfdb.signalInfo(0).adczero);
             if (c.icg) {
                 EXPECT_DOUBLE_EQ(194.0276, wfdb.signalInfo(1).gain);
                 EXPECT_EQ("ohms", wfdb.signalInfo(1).units);
@@ -96,6 +100,24 @@ TEST(IncidentRepository, SavedRecordsLoadBackSampleForSample) {
         EXPECT_EQ(c.voice, loaded.voiceFileStored());
         if (c.voice) {
             EXPECT_EQ(f.dir.path() + "/Repository/AED1.au", loaded.voiceFilePath());
+        }
+    }
+}
+
+// The voice arrives in a private temporary file: in the repository it must
+// follow the umask like the record's other files.
+TEST(IncidentRepository, RecordFilesFollowTheUmask) {
+    for (const mode_t mask : {022, 027, 077}) {
+        SCOPED_TRACE(mask);
+        RepositoryFixture f;
+        const mode_t old = ::umask(mask);
+        const int saved = f.incident("AED1", 100, true, true)->saveToRepository();
+        ::umask(old);
+        ASSERT_EQ(4, saved);
+        for (const char* ext : {".header", ".dat", ".evt", ".au"}) {
+            struct stat st {};
+            ASSERT_EQ(0, ::stat((f.dir.path() + "/Repository/AED1" + ext).c_str(), &st)) << ext;
+            EXPECT_EQ(0666 & ~mask, st.st_mode & 07777) << ext;
         }
     }
 }
@@ -266,7 +288,41 @@ TEST(WfdbWrapper, DatabasePathComesFromWfdbOrIsTheWorkingDirectoryThenTheReposit
     }
 }
 
-TEST(IncidentRepository, HeaderIsStampedWithTheLocalTimeOfSaving) {
+// A WFDB tool shows event times as base time plus sample count: the base
+// time must be when the incident started, in the device's (local) time.
+TEST(IncidentRepository, HeaderBaseTimeIsTheIncidentsStart) {
+    ScopedEnv tz("TZ", "IST-5:30");
+    RepositoryFixture f;
+    auto incident = f.incident("AED1", 10, true, false);
+    incident->setStartTime(wxDateTime(31, wxDateTime::Jul, 2012, 14, 30, 5));
+    ASSERT_EQ(0, incident->saveToRepository());
+    const std::string header = f.dir.read("Repository/AED1.header");
+    EXPECT_EQ("AED1 2 170.66 10 14:30:05 31/07/2012", header.substr(0, header.find("\r\n")));
+}
+
+// The signal lines keep every field stored files have, the ECG's baseline
+// now the device's 0 mV; records written before that still load.
+TEST(IncidentRepository, SignalLinesStateTheEcgBaselineAndOldRecordsStillLoad) {
+    RepositoryFixture f;
+    auto incident = f.incident("AED1", 300, true, false);
+    ASSERT_EQ(0, incident->saveToRepository());
+    const std::string header = f.dir.read("Repository/AED1.header");
+    const std::size_t ecgLine = header.find("\r\n") + 2;
+    const std::size_t icgLine = header.find("\r\n", ecgLine) + 2;
+    const std::string initial = std::to_string(incident->ecg()[0]);
+    EXPECT_EQ("AED1.dat 8 43(128)/mV 8 127 " + initial + " ", header.substr(ecgLine, 29 + initial.size()));
+    EXPECT_EQ("AED1.dat 8 194.0276(0)/ohms 8 127 ", header.substr(icgLine, 34));
+
+    std::string old = header;
+    old.replace(old.find("43(128)"), 7, "43(0)");
+    f.dir.write("Repository/AED1.header", old);
+    Incident loaded(*f.catalogue, "AED1");
+    ASSERT_EQ(3, loaded.loadFromRepository());
+    EXPECT_EQ(incident->ecg(), loaded.ecg());
+    EXPECT_EQ(incident->icg(), loaded.icg());
+}
+
+TEST(IncidentRepository, HeaderOfAnUndatedIncidentIsStampedWithTheLocalTimeOfSaving) {
     ScopedEnv tz("TZ", "IST-5:30");
     RepositoryFixture f;
     auto stamp = [](std::time_t t) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace velyra {
@@ -65,6 +66,41 @@ TEST(PatientDetailsDialog, NewTypesAreStoredAtOnceAndNamedExactly) {
         EXPECT_EQ("", entry.forename);
         EXPECT_EQ("31/07/2012 14:30:05", entry.eventDateTime);
         EXPECT_EQ("card-7", entry.sourceId);
+    }
+}
+
+// "32/13/1990" is no date: it would be printed beside the ECG as the patient's.
+TEST(PatientDetailsDialog, DateOfBirthIsARealDateInTheShownFormatOrEmpty) {
+    test::TempWorkDir dir;
+    RecordsIndex index;
+    PatientDetailsDialog dialog(nullptr, index, "31/07/2012 14:30:05", "Enter Patient Details");
+    ASSERT_NE(nullptr, dialog.dateOfBirthFormat());
+    EXPECT_EQ("DD/MM/YYYY", dialog.dateOfBirthFormat()->GetLabel());
+    EXPECT_TRUE(dialog.dateOfBirthFormat()->IsShown());
+    // Beside the field, on its line.
+    const wxRect field = dialog.field(2)->GetRect(), format = dialog.dateOfBirthFormat()->GetRect();
+    EXPECT_GE(format.GetLeft(), field.GetRight());
+    EXPECT_LT(format.GetTop(), field.GetBottom());
+    EXPECT_GT(format.GetBottom(), field.GetTop());
+
+    const wxString refusal = "Please enter the date of birth as DD/MM/YYYY (a date from 1900 to today), or leave it empty.";
+    struct Case { const char* typed; bool taken; const char* stored; };
+    const Case cases[] = {
+        {"32/13/1990", false, ""}, {"1990-07-31", false, ""}, {"31/07/90", false, ""},
+        {"", true, ""}, {"4/5/1970", true, "04/05/1970"}, {"31/07/1990", true, "31/07/1990"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialog.field(2)->SetValue(c.typed);
+        if (!c.taken) ModalExpectations::instance().expect({"Input Error", refusal, wxID_OK, {}});
+        EXPECT_EQ(c.taken, dialog.TakeValues());
+        ModalExpectations::instance().verify();
+        if (c.taken) {
+            EXPECT_EQ(c.stored, dialog.MakeEntry("AED1", "").dateOfBirth);
+            EXPECT_EQ(c.stored, dialog.field(2)->GetValue());
+        } else {
+            EXPECT_EQ(c.typed, dialog.field(2)->GetValue()) << "the entry stays for the user to mend";
+        }
     }
 }
 

@@ -103,6 +103,7 @@ TEST(RepositoryInterop, BiosigReadsTheSavedHeaderAndSamples) {
         RepositoryFixture f;
         const std::size_t samples = 1000;
         auto incident = f.incident("AED1", samples, c.icg, false);
+        incident->setStartTime(wxDateTime(31, wxDateTime::Jul, 2012, 14, 30, 5));
         ASSERT_EQ(0, incident->saveToRepository());
 
         const std::string header = f.dir.read("Repository/AED1.header");
@@ -136,28 +137,27 @@ TEST(RepositoryInterop, BiosigReadsTheSavedHeaderAndSamples) {
         EXPECT_EQ(std::to_string(signals.size()), jsonValue(json, "NumberOfChannels", at));
         EXPECT_EQ(std::to_string(samples), jsonValue(json, "NumberOfSamples", at));
         EXPECT_DOUBLE_EQ(170.66, std::stod(jsonValue(json, "Samplingrate", at)));
-        // "HH:MM:SS DD/MM/YYYY" in the record line; BioSig keeps it as a fraction of a day.
-        std::tm saved{};
-        ASSERT_EQ(6, std::sscanf(header.c_str() + header.find("170.66 1000 ") + 12, "%d:%d:%d %d/%d/%d", &saved.tm_hour,
-                                 &saved.tm_min, &saved.tm_sec, &saved.tm_mday, &saved.tm_mon, &saved.tm_year));
+        // The incident's start, which BioSig keeps as a fraction of a day.
         std::tm read{};
         double readSeconds = 0;
         ASSERT_EQ(6, std::sscanf(jsonValue(json, "StartOfRecording", at).c_str(), "%d-%d-%d %d:%d:%lf", &read.tm_year,
                                  &read.tm_mon, &read.tm_mday, &read.tm_hour, &read.tm_min, &readSeconds));
-        for (std::tm* t : {&saved, &read}) {
-            t->tm_year -= 1900;
-            t->tm_mon -= 1;
-        }
-        EXPECT_NEAR(static_cast<double>(::timegm(&saved)), static_cast<double>(::timegm(&read)) + readSeconds, 0.001);
+        EXPECT_EQ((std::vector<int>{2012, 7, 31, 14, 30}),
+                  (std::vector<int>{read.tm_year, read.tm_mon, read.tm_mday, read.tm_hour, read.tm_min}));
+        EXPECT_NEAR(5.0, readSeconds, 0.001);
         for (std::size_t s = 0; s < signals.size(); ++s) {
             SCOPED_TRACE(s);
             at = json.find("\"ChannelNumber\"\t: " + std::to_string(s + 1));
             ASSERT_NE(std::string::npos, at) << json;
             EXPECT_EQ(c.labels[s], jsonValue(json, "Label", at));
             EXPECT_NEAR(1.0 / c.gains[s], std::stod(jsonValue(json, "scaling", at)), 1e-6);
-            // BioSig takes the ADC zero, not the stated baseline, as its offset.
+            // BioSig 2.5.0 takes the ADC zero as its offset and ignores the
+            // stated baseline, so it shows the ECG's 0 mV (raw 128) as 1/43 mV.
             EXPECT_NEAR(-127.0 / c.gains[s], std::stod(jsonValue(json, "offset", at)), 1e-5);
         }
+        // By the published rule, (raw - baseline) / gain: the device's 0 mV reads 0.
+        const std::string ecgGain = signals[0].fields[2];
+        ASSERT_EQ("43(128)/mV", ecgGain);
         at = 0;
         EXPECT_EQ("mV", jsonValue(json, "PhysicalUnit", at));
 
