@@ -61,7 +61,7 @@ PatientDetailsDialog::PatientDetailsDialog(wxWindow* parent, RecordsIndex& index
         row->Add(fields_[i], 0, wxALIGN_CENTRE_VERTICAL);
         dateOfBirthFormat_ = new wxStaticText(this, wxID_ANY, DateOfBirthFormatText());
         dateOfBirthFormat_->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
-        row->Add(dateOfBirthFormat_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 5);
+        row->Add(dateOfBirthFormat_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT | wxRIGHT, 5);
         form->Add(row, 0, wxALL, 5);
     }
     eventDate_ = new wxTextCtrl(this, wxID_ANY, eventDateText, wxDefaultPosition, wxSize(kControlWidth, -1),
