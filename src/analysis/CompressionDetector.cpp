@@ -84,11 +84,13 @@ struct Peak {
 std::vector<Peak> keepSeriesMembers(const std::vector<Peak>& peaks, double rate) {
     const long reach = std::lround(6.0 * rate), maxInterval = std::lround(2.0 * rate);
     std::vector<Peak> kept;
+    std::size_t first = 0;  // the first peak within reach of peak i
     for (std::size_t i = 0; i < peaks.size(); ++i) {
         std::vector<double> sizes, widths, intervals;
         long previous = -1;
-        for (std::size_t j = 0; j < peaks.size(); ++j) {
-            if (j == i || std::labs(peaks[j].at - peaks[i].at) > reach) continue;
+        while (peaks[i].at - peaks[first].at > reach) ++first;
+        for (std::size_t j = first; j < peaks.size() && peaks[j].at - peaks[i].at <= reach; ++j) {
+            if (j == i) continue;
             sizes.push_back(peaks[j].prominence);
             widths.push_back(double(peaks[j].width));
             if (previous >= 0 && peaks[j].at - previous <= maxInterval) intervals.push_back(double(peaks[j].at - previous));

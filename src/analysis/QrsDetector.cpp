@@ -88,18 +88,21 @@ std::vector<double> detectQrs(const std::vector<double>& ecg, double rate) {
         beats.push_back(&c);
         th.signal(c.height, searchBack);
     };
-    std::size_t lastBeatIndex = 0;
+    // Peaks before this index were beats or have been searched back already:
+    // each is looked at once, so a long stretch without beats stays linear.
+    std::size_t searched = 0;
     for (std::size_t i = 0; i < peaks.size(); ++i) {
         const Candidate& c = peaks[i];
         // Search-back: a beat missed since the last one, taken at the secondary threshold.
         const double mean = meanRr();
         if (!beats.empty() && mean > 0 && c.at - beats.back()->at > 1.66 * mean) {
             const Candidate* best = nullptr;
-            for (std::size_t j = lastBeatIndex + 1; j < i; ++j)
+            for (std::size_t j = searched; j < i; ++j)
                 if (peaks[j].at - beats.back()->at > refractory && peaks[j].height > th.secondary() &&
                     (!best || peaks[j].height > best->height))
                     best = &peaks[j];
             if (best) accept(*best, true);
+            searched = i;
         }
         if (c.height > th.primary()) {
             const bool tWaveSpan = !beats.empty() && c.at - beats.back()->at < std::lround(0.360 * rate);
@@ -108,7 +111,7 @@ std::vector<double> detectQrs(const std::vector<double>& ecg, double rate) {
                 continue;
             }
             accept(c, false);
-            lastBeatIndex = i;
+            searched = i + 1;
         } else {
             th.noise(c.height);
         }

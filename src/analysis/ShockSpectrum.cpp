@@ -38,11 +38,21 @@ std::optional<ShockSpectrum> measureShockSpectrum(const std::vector<uint8_t>& ec
     ShockSpectrum out;
     double largest = -1;
     for (double f = std::ceil(kLowHz / kBinHz) * kBinHz; f <= kHighHz + 1e-9; f += kBinHz) {
-        double re = 0, im = 0;
+        // The DFT at f by a rotating phasor, renormalised now and then against drift.
+        double re = 0, im = 0, c = 1, sn = 0;
         const double step = 2 * kPi * f / rate;
+        const double cs = std::cos(step), ss = std::sin(step);
         for (long i = 0; i < n; ++i) {
-            re += x[i] * std::cos(step * i);
-            im -= x[i] * std::sin(step * i);
+            re += x[i] * c;
+            im -= x[i] * sn;
+            const double next = c * cs - sn * ss;
+            sn = sn * cs + c * ss;
+            c = next;
+            if ((i & 255) == 255) {
+                const double norm = std::hypot(c, sn);
+                c /= norm;
+                sn /= norm;
+            }
         }
         // Single-sided amplitude of a sine of that frequency, the window's gain taken out.
         const double amplitude = 2 * std::hypot(re, im) / windowSum;
