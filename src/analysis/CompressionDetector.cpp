@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <utility>
 
 namespace velyra::analysis {
 namespace {
@@ -120,10 +121,10 @@ std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg,
     const long n = static_cast<long>(icg.size());
     if (n < 3 || rate <= 0) return {};
     const std::vector<bool> valid = validSamples(icg, rate, shockSeconds);
-    const std::vector<double> x = bridged(icg, valid);
+    std::vector<double> x = bridged(icg, valid);
     std::vector<double> y = bandPass(x, rate, kBandLowHz, kBandHighHz);
     // The sharp compression excursion dominates the skew of a band above the ventilations.
-    const double sign = polarity(bandPass(x, rate, 1.2, 8.0), valid);
+    const double sign = polarity(bandPass(std::move(x), rate, 1.2, 8.0), valid);
     for (double& v : y) v *= sign;
 
     const long window = std::lround(kProminenceWindow * rate);

@@ -28,14 +28,24 @@ private:
 
 } // namespace
 
+namespace {
+
+std::vector<double> detect(std::vector<double> ecg, double rate);
+
+} // namespace
+
 std::vector<double> detectQrs(const std::vector<uint8_t>& ecg, double rate) {
-    return detectQrs(std::vector<double>(ecg.begin(), ecg.end()), rate);
+    return detect(std::vector<double>(ecg.begin(), ecg.end()), rate);
 }
 
-std::vector<double> detectQrs(const std::vector<double>& ecg, double rate) {
+std::vector<double> detectQrs(const std::vector<double>& ecg, double rate) { return detect(ecg, rate); }
+
+namespace {
+
+std::vector<double> detect(std::vector<double> ecg, double rate) {
     const long n = static_cast<long>(ecg.size());
     if (n < rate * 2) return {};
-    const std::vector<double> band = bandPass(ecg, rate, 5.0, 15.0);
+    const std::vector<double> band = bandPass(std::move(ecg), rate, 5.0, 15.0);
     std::vector<double> slope(n, 0.0), integrated(n, 0.0);
     for (long k = 2; k + 2 < n; ++k)
         slope[k] = (2 * (band[k + 1] - band[k - 1]) + band[k + 2] - band[k - 2]) * rate / 8.0;
@@ -129,4 +139,5 @@ std::vector<double> detectQrs(const std::vector<double>& ecg, double rate) {
     return times;
 }
 
+} // namespace
 } // namespace velyra::analysis

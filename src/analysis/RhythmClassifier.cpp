@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velyra::analysis {
 namespace {
@@ -23,7 +24,7 @@ bool flat(const std::vector<uint8_t>& ecg, long from, long to) {
 std::vector<double> rhythmBand(const std::vector<uint8_t>& ecg, double rate) {
     std::vector<double> mv(ecg.size());
     for (std::size_t k = 0; k < ecg.size(); ++k) mv[k] = (ecg[k] - 128.0) / kUnitsPerMillivolt;
-    return bandPass(mv, rate, 1.0, 30.0);
+    return bandPass(std::move(mv), rate, 1.0, 30.0);
 }
 
 RhythmFeatures rhythmFeatures(const std::vector<double>& f, long from, long to, double rate) {

@@ -1,6 +1,7 @@
 #include "analysis/ZeroPhaseFilter.h"
 
 #include <cmath>
+#include <utility>
 
 namespace velyra::analysis {
 namespace {
@@ -59,16 +60,16 @@ std::vector<double> filtfilt(std::vector<double> x, const Biquad& q) {
 
 } // namespace
 
-std::vector<double> lowPass(const std::vector<double>& x, double rate, double cutoffHz) {
-    return filtfilt(x, design(rate, cutoffHz, false));
+std::vector<double> lowPass(std::vector<double> x, double rate, double cutoffHz) {
+    return filtfilt(std::move(x), design(rate, cutoffHz, false));
 }
 
-std::vector<double> highPass(const std::vector<double>& x, double rate, double cutoffHz) {
-    return filtfilt(x, design(rate, cutoffHz, true));
+std::vector<double> highPass(std::vector<double> x, double rate, double cutoffHz) {
+    return filtfilt(std::move(x), design(rate, cutoffHz, true));
 }
 
-std::vector<double> bandPass(const std::vector<double>& x, double rate, double lowHz, double highHz) {
-    return lowPass(highPass(x, rate, lowHz), rate, highHz);
+std::vector<double> bandPass(std::vector<double> x, double rate, double lowHz, double highHz) {
+    return lowPass(highPass(std::move(x), rate, lowHz), rate, highHz);
 }
 
 } // namespace velyra::analysis
