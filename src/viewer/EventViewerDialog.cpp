@@ -32,7 +32,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace velyra {
