@@ -35,6 +35,10 @@ const char kHelp[] =
     "       --save [--type TYPE] [--surname S] [--forename F] [--dob DD/MM/YYYY] [--patient-id ID]\n"
     "                      also stores it in the repository as the program's Save does\n"
     "                      (record type TYPE, default Subject)\n"
+    "  analyse DIR POSITION [--json]\n"
+    "                      the resuscitation review of one incident: compressions from the impedance\n"
+    "                      (count, compression fraction, rates, pauses), analyses and shocks with their\n"
+    "                      pauses, the rhythm per 4 s and the beats; --json: one JSON object\n"
     "  config DIR [--today YYYY-MM-DD]\n"
     "                      the values of the HXU configuration view, battery age counted to --today\n"
     "  make DIR [--incidents N] [--full] [--serial SSSSSSSS] [--last \"YYYY-MM-DD HH:MM:SS\"]\n"
@@ -95,8 +99,9 @@ int list(const CardIncidentSource& source) {
     return kOk;
 }
 
+// read, or with analyse the review of the same incident.
 int read(CardIncidentSource& source, const EventCatalogue& catalogue, const wxString& folder,
-         const std::string& position, const PatientFields* patient) {
+         const std::string& position, const PatientFields* patient, const bool* analyseJson = nullptr) {
     int index = -1;
     if (const int status = parsePosition(position, static_cast<int>(source.incidents().size()), index)) return status;
 
@@ -107,6 +112,7 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const wxSt
     if (rc == CardIncidentSource::kNotSameCard)
         return fail(kFailure, "the card changed while it was read; list it again");
     if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
+    if (analyseJson) return reportAnalysis(incident, *analyseJson);
     return reportReadIncident(incident, info, "icg", incident.icg().size(), patient);
 }
 
@@ -170,7 +176,7 @@ int runCard(const Args& input) {
     Args args = input;
     if (const int status = helpStatus(args, kHelp); status >= 0) return status;
     const std::string verb = takeVerb(args);
-    if (verb != "list" && verb != "read" && verb != "config" && verb != "make") {
+    if (verb != "list" && verb != "read" && verb != "analyse" && verb != "config" && verb != "make") {
         std::cerr << kHelp;
         return fail(kUsage, "unknown verb card " + verb);
     }
@@ -182,6 +188,8 @@ int runCard(const Args& input) {
     std::string today;
     const bool todayGiven = takeOption(args, "--today", today);
     if (todayGiven && verb != "config") return fail(kUsage, "--today goes with card config");
+    const bool json = takeFlag(args, "--json");
+    if (json && verb != "analyse") return fail(kUsage, "--json goes with card analyse");
 
     std::unique_ptr<EventCatalogue> catalogue = takeCatalogue(args);
     if (!catalogue) return kFailure;
@@ -190,7 +198,7 @@ int runCard(const Args& input) {
     args.erase(args.begin());
     if (verb == "make") return make(*catalogue, folder, args);
 
-    const std::size_t operands = verb == "read" ? 1 : 0;
+    const std::size_t operands = verb == "read" || verb == "analyse" ? 1 : 0;
     if (args.size() != operands) {
         std::cerr << kHelp;
         return fail(kUsage, "card " + verb + (operands ? " takes DIR and POSITION" : " takes DIR only"));
@@ -200,6 +208,7 @@ int runCard(const Args& input) {
     source.setNotices(&notices);
     if (verb == "config") return config(source, folder, today);
     if (const int status = buildList(source, folder)) return status;
+    if (verb == "analyse") return read(source, *catalogue, folder, args[0], nullptr, &json);
     return verb == "list" ? list(source) : read(source, *catalogue, folder, args[0], saving ? &patient : nullptr);
 }
 

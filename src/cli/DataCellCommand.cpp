@@ -32,6 +32,11 @@ const char kHelp[] =
     "  read POSITION   one incident: name, event records, ECG and voice samples,\n"
     "                  then its event list (time, mnemonic, sub-mnemonic, label, style);\n"
     "                  --save with --type, --surname, --forename, --dob, --patient-id stores it\n"
+    "  analyse POSITION [--json]\n"
+    "                  the review of one incident from its event log (the Data-Cell records no\n"
+    "                  impedance, so no compressions): analyses and shocks, times to pads on, first\n"
+    "                  analysis and shock, CPR periods, the rhythm per 4 s and the beats;\n"
+    "                  --json: one JSON object\n"
     "  --emulate       an emulated Data-Cell with three synthetic incidents in an emulated\n"
     "                  RXU on USB or on the parallel port, instead of the reader\n";
 
@@ -86,8 +91,9 @@ int list(const CardIncidentSource& source) {
     return kOk;
 }
 
+// read, or with analyse the review of the same incident.
 int read(CardIncidentSource& source, const EventCatalogue& catalogue, const std::string& position,
-         const PatientFields* patient) {
+         const PatientFields* patient, const bool* analyseJson = nullptr) {
     int index = -1;
     if (const int status = parsePosition(position, static_cast<int>(source.incidents().size()), index)) return status;
     const IncidentInfo& info = source.incidents()[index];
@@ -95,6 +101,7 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const std:
     SilentProgress silent;
     const int rc = source.readFromDataCell(index, incident, silent);
     if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
+    if (analyseJson) return reportAnalysis(incident, *analyseJson);
     return reportReadIncident(incident, info, "voice", incident.voice().size(), patient);
 }
 
@@ -110,13 +117,15 @@ int runDataCell(const Args& input) {
     PatientFields patient;
     const bool patientGiven = takePatientFields(args, patient);
     if (patientGiven && !save) return fail(kUsage, "patient fields go with --save");
-    if ((verb != "info" && verb != "list" && verb != "read") || (save && verb != "read")) {
+    const bool json = takeFlag(args, "--json");
+    if (json && verb != "analyse") return fail(kUsage, "--json goes with datacell analyse");
+    if ((verb != "info" && verb != "list" && verb != "read" && verb != "analyse") || (save && verb != "read")) {
         std::cerr << kHelp;
         return fail(kUsage, "unknown verb or option for datacell " + verb);
     }
     std::unique_ptr<EventCatalogue> catalogue = takeCatalogue(args);
     if (!catalogue) return kFailure;
-    const std::size_t operands = verb == "read" ? 1 : 0;
+    const std::size_t operands = verb == "read" || verb == "analyse" ? 1 : 0;
     if (args.size() != operands) {
         std::cerr << kHelp;
         return fail(kUsage, "datacell " + verb + (operands ? " takes one argument" : " takes no argument"));
@@ -138,6 +147,7 @@ int runDataCell(const Args& input) {
     const int rc = source.buildFromDataCell(silent);
     if (rc == CardIncidentSource::kNoIncidents) return verb == "list" ? kOk : fail(kNotFound, "no incident at " + args[0]);
     if (rc != 0) return fail(kFailure, "cannot list the Data-Cell's incidents (" + std::to_string(rc) + ")");
+    if (verb == "analyse") return read(source, *catalogue, args[0], nullptr, &json);
     return verb == "list" ? list(source) : read(source, *catalogue, args[0], save ? &patient : nullptr);
 }
 

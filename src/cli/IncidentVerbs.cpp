@@ -1,5 +1,7 @@
 #include "cli/IncidentVerbs.h"
 
+#include "analysis/CaseAnalysis.h"
+#include "analysis/CaseJson.h"
 #include "events/EcgDisplayCache.h"
 #include "events/EventTimeText.h"
 #include "events/Incident.h"
@@ -10,6 +12,8 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 
@@ -66,6 +70,69 @@ int reportReadIncident(Incident& incident, const IncidentInfo& info, const char*
               << incident.ecg().size() << '\n' << secondSignal << '\t' << secondSamples << '\n';
     printEventList(incident);
     return patient ? saveAsRecord(incident, info, *patient) : kOk;
+}
+
+namespace {
+
+std::string fixed(double v, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+std::string figure(const std::optional<double>& v, int decimals, const char* unit = "") {
+    return v ? fixed(*v, decimals) + unit : std::string("-");
+}
+
+void printReview(const analysis::CaseAnalysis& r) {
+    using namespace analysis;
+    std::cout << "incident\t" << r.incident << "\nduration\t" << fixed(r.durationSeconds, 2) << " s\nimpedance\t"
+              << (r.impedance ? "yes" : "no (compressions not measurable)") << '\n';
+    const CprSummary& s = r.summary;
+    if (r.impedance) {
+        std::cout << "compressions\t" << s.count << "\nanalysed period\t" << figure(s.analysedSeconds, 2, " s")
+                  << "\ncompression fraction\t" << figure(s.ccf, 3) << "\nmedian rate\t" << figure(s.medianRate, 1, " /min")
+                  << "\nrate in target (100-120/min)\t" << figure(s.inTarget, 3)
+                  << "\ncompressions per minute\t" << figure(s.compressionsPerMinute, 1) << "\npauses\t"
+                  << r.pauses.size() << '\n';
+    }
+    std::cout << "pads on\t" << figure(r.times.padsOn, 2, " s") << "\nfirst analysis\t"
+              << figure(r.times.firstAnalysis, 2, " s") << "\nfirst shock\t" << figure(r.times.firstShock, 2, " s")
+              << "\nfirst compression\t" << figure(r.times.firstCompression, 2, " s") << '\n';
+    for (const AnalysisReview& a : r.analyses)
+        std::cout << "analysis\t" << fixed(a.time, 2) << " s\t" << figure(a.seconds, 2, " s") << '\t' << a.verdict << '\n';
+    for (const ShockReview& x : r.shocks)
+        std::cout << "shock\t" << x.number << '\t' << fixed(x.time, 2) << " s\t" << x.energy << "\tpre "
+                  << figure(x.preShockPause, 2, " s") << "\tpost " << figure(x.postShockPause, 2, " s") << "\tperi "
+                  << figure(x.periShockPause, 2, " s") << "\tdominant frequency " << figure(x.dominantFrequency, 2, " Hz")
+                  << "\tAMSA " << figure(x.amsa, 1, " mV*Hz") << '\n';
+    for (const CprPeriod& p : r.cprPeriods)
+        std::cout << "cpr period\t" << fixed(p.start, 2) << " s\t" << figure(p.end, 2, " s") << '\n';
+    for (const Pause& p : r.pauses)
+        std::cout << "pause\t" << fixed(p.start, 2) << " s\t" << fixed(p.end, 2) << " s\t" << fixed(p.seconds(), 2)
+                  << " s\n";
+    int counts[4] = {};
+    for (const RhythmWindow& w : r.rhythm) ++counts[static_cast<int>(w.label)];
+    std::cout << "rhythm windows (4 s)\torganised " << counts[0] << "\tfibrillation " << counts[1] << "\tasystole "
+              << counts[2] << "\tcompressions (not classified) " << counts[3] << '\n';
+    std::vector<double> rates;
+    for (std::size_t i = 1; i < r.beats.size(); ++i)
+        if (r.beats[i] - r.beats[i - 1] < 2.5) rates.push_back(60.0 / (r.beats[i] - r.beats[i - 1]));
+    std::optional<double> heartRate;
+    if (!rates.empty()) {
+        std::nth_element(rates.begin(), rates.begin() + rates.size() / 2, rates.end());
+        heartRate = rates[rates.size() / 2];
+    }
+    std::cout << "beats\t" << r.beats.size() << "\theart rate " << figure(heartRate, 0, " /min") << '\n';
+}
+
+} // namespace
+
+int reportAnalysis(const Incident& incident, bool json) {
+    const analysis::CaseAnalysis review = analysis::analyseIncident(incident);
+    if (json) std::cout << analysis::caseJson(review) << '\n';
+    else printReview(review);
+    return kOk;
 }
 
 bool takePatientFields(Args& args, PatientFields& patient) {

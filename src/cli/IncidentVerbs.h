@@ -41,6 +41,10 @@ void printEventList(const Incident& incident);
 int reportReadIncident(Incident& incident, const IncidentInfo& info, const char* secondSignal,
                        std::size_t secondSamples, const PatientFields* patient);
 
+// What the analyse verbs print of an incident just read: the review as a
+// readable summary, or with json the one JSON object of the review's keys.
+int reportAnalysis(const Incident& incident, bool json);
+
 // Takes "--type --surname --forename --dob --patient-id"; true when any was given.
 bool takePatientFields(Args& args, PatientFields& patient);
 // The event date text of a downloaded incident, as the viewer shows and stores it.

@@ -1,5 +1,7 @@
 #include "cli/RecordsCommand.h"
 
+#include "cli/IncidentVerbs.h"
+
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
 #include "events/EventTimeText.h"
@@ -45,6 +47,10 @@ const char kHelp[] =
     "                        patient ID, event date and time, source identity\n"
     "  show KEY              record name, ECG samples, signals (1 or 2), voice samples (0: none),\n"
     "                        then the event list (time, mnemonic, sub-mnemonic, label, style)\n"
+    "  analyse KEY [--json]  the resuscitation review of the record: compressions from the impedance\n"
+    "                        (count, compression fraction, rates, pauses; none without impedance),\n"
+    "                        analyses and shocks with their pauses, the rhythm per 4 s and the beats;\n"
+    "                        --json: one JSON object\n"
     "  export ARCHIVE KEY... writes the records and their index entries to ARCHIVE (.vlr)\n"
     "  import ARCHIVE        enters an archive's records in the index; prints old->new names\n"
     "  delete KEY... [--password-stdin]\n"
@@ -55,7 +61,7 @@ const char kHelp[] =
     "                        saves a synthetic rescue as the viewer's Save does (record type TYPE,\n"
     "                        default Subject; --voice: with the AED's voice recording);\n"
     "                        prints \"saved\", the record name and the key\n"
-    "show and save also take --catalogue FILE | --lang CODE.\n"
+    "show, analyse and save also take --catalogue FILE | --lang CODE.\n"
     "Messages the program shows in boxes go to standard error as \"caption: text\".\n";
 
 const char kConfigName[] = "velyra"; // the program's own store: $HOME/.velyra
@@ -134,6 +140,15 @@ int show(const RecordsIndex& index, const EventCatalogue& catalogue, const std::
         std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
                   << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
     return kOk;
+}
+
+int analyse(const RecordsIndex& index, const EventCatalogue& catalogue, const std::string& keyText, bool json) {
+    const wxString key = fromUtf8(keyText);
+    if (index.FindRecord(key) < 0) return fail(kNotFound, "no record " + keyText + " in the index");
+    Incident incident(catalogue, key);
+    const int rc = incident.loadFromRepository();
+    if (rc < 0) return fail(kFailure, "Didn't load from repository: " + keyText + " (" + std::to_string(rc) + ")");
+    return reportAnalysis(incident, json);
 }
 
 int exportRecords(RecordsIndex& index, const Args& operands) {
@@ -337,6 +352,15 @@ int runRecords(const Args& input) {
         if (args.size() != 1) return fail(kUsage, "records show takes KEY only");
         RecordsIndex index;
         return show(index, *catalogue, args[0]);
+    }
+    if (verb == "analyse") {
+        const bool json = takeFlag(args, "--json");
+        const auto catalogue = takeCatalogue(args);
+        if (!catalogue) return kFailure;
+        if (const int status = refuseUnknownOptions(args)) return status;
+        if (args.size() != 1) return fail(kUsage, "records analyse takes KEY only");
+        RecordsIndex index;
+        return analyse(index, *catalogue, args[0], json);
     }
     if (verb != "list" && verb != "export" && verb != "import") {
         std::cerr << kHelp;

@@ -2,6 +2,9 @@
 
 #include "events/EventCatalogue.h"
 #include "events/IncidentInfo.h"
+#include "analysis/CaseJson.h"
+#include "simulation/SignalPlan.h"
+#include "simulation/SyntheticTruth.h"
 #include "simulation/SyntheticIncident.h"
 
 #include <fstream>
@@ -13,10 +16,14 @@ namespace {
 const char kHelp[] =
     "usage: velyra-cli synth OUTPREFIX [--device aed|zuz|hxu]\n"
     "         [--scenario rescue|noshock|selftest|selftest-failed] [--serial S]\n"
-    "         [--start \"YYYY-MM-DD HH:MM:SS\"] [--seed N] [--catalogue FILE | --lang CODE]\n"
+    "         [--start \"YYYY-MM-DD HH:MM:SS\"] [--seed N] [--truth FILE]\n"
+    "         [--catalogue FILE | --lang CODE]\n"
     "Builds a synthetic incident and writes OUTPREFIX.evt (10-byte records),\n"
     "OUTPREFIX.ecg and, where recorded, OUTPREFIX.icg (unsigned 8-bit, 170.66/s)\n"
-    "and OUTPREFIX.voice (unsigned 8-bit, 4096/s). Prints the incident's name and sizes.\n";
+    "and OUTPREFIX.voice (unsigned 8-bit, 4096/s). Prints the incident's name and sizes.\n"
+    "--truth FILE also writes what a perfect review would find (the compressions placed,\n"
+    "their metrics, the logged analyses and shocks, the rhythm drawn and its beats) as the\n"
+    "JSON object of 'analyse --json', to measure the analysis against.\n";
 
 bool writeBytes(const std::string& path, const void* data, std::size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -35,6 +42,8 @@ int runSynth(const Args& input) {
     takeOption(args, "--serial", serial);
     takeOption(args, "--start", start);
     const bool seeded = takeOption(args, "--seed", seed);
+    std::string truthFile;
+    const bool truthWanted = takeOption(args, "--truth", truthFile);
     const auto catalogue = takeCatalogue(args);
     if (!catalogue) return kFailure;
     if (args.size() != 1) {
@@ -63,8 +72,9 @@ int runSynth(const Args& input) {
     if (seeded) scenario.seed = static_cast<unsigned>(std::stoul(seed));
 
     sim::SyntheticIncident incident;
+    sim::SignalPlan plan;
     std::string error;
-    if (!sim::buildIncident(*catalogue, scenario, incident, &error)) return fail(kFailure, error);
+    if (!sim::buildIncident(*catalogue, scenario, incident, &error, &plan)) return fail(kFailure, error);
 
     std::vector<uint8_t> events(incident.events.size() * RawEvent::kSize);
     for (std::size_t i = 0; i < incident.events.size(); ++i) incident.events[i].toBytes(events.data() + i * RawEvent::kSize);
@@ -79,6 +89,11 @@ int runSynth(const Args& input) {
     info.setIsHxu(kind == sim::DeviceKind::Hxu);
     info.setSerial(wxString::FromUTF8(serial.c_str()));
     info.setStartTime(when);
+    if (truthWanted) {
+        const std::string json = analysis::caseJson(
+            sim::syntheticTruth(*catalogue, incident, plan, scenario.seed, std::string(info.name().utf8_str()))) + "\n";
+        if (!writeBytes(truthFile, json.data(), json.size())) return fail(kFailure, "cannot write " + truthFile);
+    }
     std::cout << "name\t" << info.name() << "\nevents\t" << incident.events.size() << "\necg\t" << incident.ecg.size()
               << "\nicg\t" << incident.icg.size() << "\nvoice\t" << incident.voice.size() << '\n';
     return kOk;

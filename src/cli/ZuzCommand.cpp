@@ -30,6 +30,10 @@ const char kHelp[] =
     "                  then its event list (time, mnemonic, sub-mnemonic, label, style)\n"
     "       --save [--type TYPE] [--surname S] [--forename F] [--dob DD/MM/YYYY] [--patient-id ID]\n"
     "                  also stores it in the repository as the program's Save does\n"
+    "  analyse POSITION [--json]\n"
+    "                  the resuscitation review of one incident: compressions from the impedance\n"
+    "                  (count, compression fraction, rates, pauses), analyses and shocks with their\n"
+    "                  pauses, the rhythm per 4 s and the beats; --json: one JSON object\n"
     "  dump FILE       the whole 1 MiB memory into FILE\n"
     "Reading the memory (list, read, dump) also leaves it in <serial>.bin in the\n"
     "working folder, as the program does.\n"
@@ -71,8 +75,9 @@ int list(PadIncidentSource& source) {
     return kOk;
 }
 
+// read, or with analyse the review of the same incident.
 int read(PadIncidentSource& source, const EventCatalogue& catalogue, const std::string& position,
-         const PatientFields* patient) {
+         const PatientFields* patient, const bool* analyseJson = nullptr) {
     int index = -1;
     if (const int status = parsePosition(position, static_cast<int>(source.incidents().size()), index)) return status;
 
@@ -81,6 +86,7 @@ int read(PadIncidentSource& source, const EventCatalogue& catalogue, const std::
     SilentProgress silent;
     const int rc = source.readFromPad(index, incident, silent);
     if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
+    if (analyseJson) return reportAnalysis(incident, *analyseJson);
     return reportReadIncident(incident, info, "icg", incident.icg().size(), patient);
 }
 
@@ -109,15 +115,18 @@ int runZuz(const Args& input) {
     PatientFields patient;
     const bool patientGiven = takePatientFields(args, patient);
     if (patientGiven && !save) return fail(kUsage, "patient fields go with --save");
+    const bool json = takeFlag(args, "--json");
+    if (json && verb != "analyse") return fail(kUsage, "--json goes with zuz analyse");
 
-    const std::size_t operands = verb == "read" || verb == "dump" ? 1 : 0;
-    if ((verb != "info" && verb != "list" && verb != "read" && verb != "dump") || (save && verb != "read")) {
+    const std::size_t operands = verb == "read" || verb == "analyse" || verb == "dump" ? 1 : 0;
+    if ((verb != "info" && verb != "list" && verb != "read" && verb != "analyse" && verb != "dump") ||
+        (save && verb != "read")) {
         std::cerr << kHelp;
         return fail(kUsage, "unknown verb or option for zuz " + verb);
     }
     // Events are named through the catalogue; the emulator's incidents are built with it.
     std::unique_ptr<EventCatalogue> catalogue;
-    if (emulate || verb == "list" || verb == "read") {
+    if (emulate || verb == "list" || verb == "read" || verb == "analyse") {
         catalogue = takeCatalogue(args);
         if (!catalogue) return kFailure;
     } else {
@@ -150,6 +159,7 @@ int runZuz(const Args& input) {
     SilentProgress silent;
     const int rc = source.buildFromPad(silent);
     if (rc != 0) return fail(kFailure, "cannot list the ZUZ's incidents (" + std::to_string(rc) + ")");
+    if (verb == "analyse") return read(source, *catalogue, args[0], nullptr, &json);
     return verb == "list" ? list(source) : read(source, *catalogue, args[0], save ? &patient : nullptr);
 }
 

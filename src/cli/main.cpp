@@ -23,14 +23,14 @@ const char kHelp[] =
     "usage: velyra-cli [--workdir DIR] GROUP VERB [ARGS] [OPTIONS]\n"
     "       velyra-cli --version\n"
     "groups:\n"
-    "  card list|read|config|make DIR      the HXU memory card in a folder\n"
+    "  card list|read|analyse|config|make DIR  the HXU memory card in a folder\n"
     "  catalogue FILE [--code N | --mnemonic NAME | --sub TABLE N]\n"
-    "  datacell info|list|read N [--emulate usb|parallel]  the Data-Cell in the RXU reader\n"
+    "  datacell info|list|read N|analyse N [--emulate usb|parallel]  the Data-Cell in the RXU reader\n"
     "  events FILE [--raw]                 event list of an event file\n"
     "  format-ecg IN.u8 OUT.sig            raw ECG to the display cache\n"
-    "  records list|show|export|import|delete|save  the saved records of the repository\n"
-    "  synth OUTPREFIX [OPTIONS]           a synthetic incident as raw files\n"
-    "  zuz info|list|read N|dump FILE [--emulate]  the ZUZ over its adapter\n"
+    "  records list|show|analyse|export|import|delete|save  the saved records of the repository\n"
+    "  synth OUTPREFIX [OPTIONS]           a synthetic incident as raw files (--truth FILE: its review truth)\n"
+    "  zuz info|list|read N|analyse N|dump FILE [--emulate]  the ZUZ over its adapter\n"
     "Run 'velyra-cli GROUP --help' for a group's verbs and options.\n";
 
 } // namespace

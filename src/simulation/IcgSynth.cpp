@@ -42,7 +42,7 @@ void addBreathing(const SignalPlan& plan, unsigned seed, std::vector<double>& z)
 void addRescuer(const SignalPlan& plan, unsigned seed, std::vector<double>& z) {
     SynthRandom random(seed, 6);
     for (const Compression& c : plan.compressions) {
-        const double amplitude = 24.0 * (1.0 + 0.12 * random.normal());
+        const double amplitude = plan.icgStyle.compressionAmplitude * (1.0 + 0.12 * random.normal());
         overSpan(z, c.at, c.at + c.period, [&](double t) {
             const double u = t / c.period;
             return u < 0.5 ? -amplitude * std::sin(kPi * u / 0.5) : 0.15 * amplitude * std::sin(kPi * (u - 0.5) / 0.5);
@@ -52,10 +52,10 @@ void addRescuer(const SignalPlan& plan, unsigned seed, std::vector<double>& z) {
         overSpan(z, v.begin, v.end, [&](double t) { return 14.0 * std::sin(kPi * t / (v.end - v.begin)); });
 }
 
-void addDriftAndNoise(unsigned seed, std::vector<double>& z) {
+void addDriftAndNoise(const IcgStyle& style, unsigned seed, std::vector<double>& z) {
     SynthRandom random(seed, 7);
     SlowNoise drift(random, 0.03, kEcgRate);
-    for (double& v : z) v += 1.5 * drift.next() + 0.35 * random.normal();
+    for (double& v : z) v += 1.5 * style.drift * drift.next() + 0.35 * style.noise * random.normal();
 }
 
 void applyShocksAndPads(const SignalPlan& plan, std::vector<double>& z) {
@@ -82,7 +82,8 @@ std::vector<uint8_t> synthesiseIcg(const SignalPlan& plan, unsigned seed) {
     addCardiac(plan, seed, z);
     addBreathing(plan, seed, z);
     addRescuer(plan, seed, z);
-    addDriftAndNoise(seed, z);
+    addDriftAndNoise(plan.icgStyle, seed, z);
+    for (double& v : z) v *= plan.icgStyle.polarity;
     applyShocksAndPads(plan, z);
     std::vector<uint8_t> out(z.size());
     for (std::size_t k = 0; k < z.size(); ++k)

@@ -207,6 +207,9 @@ private:
                 plan_.ventilations.push_back({pr.at + 1.5, std::min(pr.at + 2.7, p.end)});
                 plan_.ventilations.push_back({pr.at + 3.2, std::min(pr.at + 4.4, p.end)});
             }
+            if (s_.continuousVentilation)
+                for (double v = p.start + kCprReactionSeconds + 3.0; v + 1.0 < p.end; v += 6.0)
+                    plan_.ventilations.push_back({v, v + 1.0});
             const double period = 60.0 / p.rate;
             double t = p.start + kCprReactionSeconds;
             double nextReport = t;
@@ -279,6 +282,7 @@ bool playScenario(const Scenario& s, LogRecords& records, SignalPlan& plan, std:
     plan = SignalPlan();
     plan.durationSeconds = end;
     plan.metronome = s.settings.metronome;
+    plan.icgStyle = s.icg;
     plan.rhythm = s.rhythm;
     std::stable_sort(plan.rhythm.begin(), plan.rhythm.end(),
                      [](const RhythmSegment& a, const RhythmSegment& b) { return a.startSeconds < b.startSeconds; });

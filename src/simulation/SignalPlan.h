@@ -38,6 +38,7 @@ struct SignalPlan {
     std::vector<TimeSpan> charges;
     std::vector<PromptPlay> prompts;
     bool metronome = true;
+    IcgStyle icgStyle;
 
     bool padsOnAt(double t) const;
     // Asystole before the first segment.

@@ -80,7 +80,7 @@ int32_t toSamples(double seconds) {
 }
 
 bool buildIncident(const EventCatalogue& catalogue, const Scenario& scenario, SyntheticIncident& out,
-                   std::string* error) {
+                   std::string* error, SignalPlan* planOut) {
     LogRecords records;
     SignalPlan plan;
     if (!playScenario(scenario, records, plan, error)) return false;
@@ -99,6 +99,7 @@ bool buildIncident(const EventCatalogue& catalogue, const Scenario& scenario, Sy
     if (scenario.withIcg) built.icg = synthesiseIcg(plan, scenario.seed);
     if (scenario.withVoice) built.voice = synthesiseVoice(plan, spokenPrompts(catalogue, plan), scenario.seed);
     out = std::move(built);
+    if (planOut) *planOut = std::move(plan);
     return true;
 }
 

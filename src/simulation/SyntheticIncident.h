@@ -15,6 +15,8 @@ class EventCatalogue;
 
 namespace velyra::sim {
 
+struct SignalPlan;
+
 // Synthetic incidents for the device emulators and the demo mode: the event
 // log a device writes during one use, with the ECG, ICG and voice it records.
 
@@ -84,6 +86,15 @@ constexpr double kAnalysisSeconds = 7.0;        // Analyse to its result
 constexpr double kCprReactionSeconds = 2.0;     // CPR prompt to the first compression
 constexpr double kBreathPauseSeconds = 5.0;     // compressions stop after "give two breaths"
 
+// How the impedance shows the rescuer, for measuring a compression detector
+// over the range real recordings hold. The defaults are the demo incidents'.
+struct IcgStyle {
+    double compressionAmplitude = 24.0; // ADC units, the mean depth of a compression's swing
+    double polarity = 1.0;              // -1: the whole impedance swing inverted (pads or device)
+    double noise = 1.0;                 // scales the white noise
+    double drift = 1.0;                 // scales the slow baseline drift
+};
+
 struct Scenario {
     Scenario() : Scenario(DeviceKind::Aed) {}
     // ICG and voice follow what the kind records: ZUZ and HXU record ICG, the AED voice.
@@ -104,6 +115,10 @@ struct Scenario {
     bool withVoice;
     DeviceSettings settings;
     unsigned seed = 1;
+    IcgStyle icg;
+    // Ventilations every 6 s over running compressions (an advanced airway)
+    // instead of pauses for two breaths.
+    bool continuousVentilation = false;
 };
 
 // Indices in SyntheticIncident::events of the records whose parameters are
@@ -147,8 +162,9 @@ int32_t toSamples(double seconds);
 
 // Fails (returns false, with a message) when the catalogue lacks a mnemonic the
 // scenario needs, or the scenario is not one a device could record.
+// plan, when given, receives what the signals follow (the truth a detector is measured against).
 bool buildIncident(const EventCatalogue& catalogue, const Scenario& scenario, SyntheticIncident& out,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, SignalPlan* plan = nullptr);
 
 // Only the packer knows where the incident lands on the medium: it fills the
 // sector records once it has placed the event, ECG and voice sectors.

@@ -77,6 +77,14 @@ void DrawTrace(wxDC& dc, int w, int h, bool printing, float k, const TraceRow& r
         py = y;
     }
 
+    if (!row.compressionTicks.empty()) {
+        dc.SetPen(wxPen(wxColour(200, 0, 120), printing ? 3 : 1, wxPENSTYLE_SOLID));
+        for (double t : row.compressionTicks) {
+            const int x = static_cast<int>(t * 170.66 * pw / kRowSamples) + kMargin;
+            dc.DrawLine(x, kMargin / 4, x, kMargin - 1);
+        }
+    }
+
     dc.SetFont(plotFont(7 * k));
     const int e = dc.GetTextExtent(row.endLabel).GetWidth();
     dc.DrawText(row.startLabel, 2, h - 13);

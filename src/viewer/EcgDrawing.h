@@ -18,6 +18,9 @@ struct TraceRow {
     int count = 0;
     bool hasRow = false;
     wxString startLabel, middleLabel, endLabel;
+    // Compressions found on the impedance, in seconds from the row start:
+    // ticks above the grid. Empty without impedance or before the review.
+    std::vector<double> compressionTicks;
 
     // Samples stay owned by the caller; labels are the elapsed times t, t+5, t+10.
     void SetRow(int t, const int32_t* buffer, int valid);

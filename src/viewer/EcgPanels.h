@@ -12,6 +12,7 @@ class EcgTracePanel : public wxWindow {
 public:
     explicit EcgTracePanel(wxWindow* parent);
     void SetRow(int t, const int32_t* buffer, int count) { row_.SetRow(t, buffer, count); }
+    void SetCompressionTicks(std::vector<double> ticks) { row_.compressionTicks = std::move(ticks); }
     const TraceRow& row() const { return row_; }
 
 private:

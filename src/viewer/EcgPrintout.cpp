@@ -3,6 +3,7 @@
 #include "events/EcgDisplayCache.h"
 #include "events/EventTimeText.h"
 #include "events/Incident.h"
+#include "viewer/CaseTimelineDrawing.h"
 #include "viewer/EventDisplayText.h"
 
 #include <wx/dc.h>
@@ -12,14 +13,16 @@
 
 namespace velyra {
 
-EcgPrintout::EcgPrintout(wxWindow* viewer, const Incident& incident, const RecordEntry& entry, const wxString& title)
+EcgPrintout::EcgPrintout(wxWindow* viewer, const Incident& incident, const RecordEntry& entry, const wxString& title,
+                         const analysis::CaseAnalysis* review)
     : wxPrintout(title),
       viewer_(viewer),
       incident_(incident),
       entry_(entry),
       font_(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL),
       rows_(incident),
-      scaleTexts_(MakeScaleTexts()) {
+      scaleTexts_(MakeScaleTexts()),
+      review_(review) {
     for (auto& buffer : buffers_) buffer.assign(EcgRowSource::kRowCapacity, 0);
 }
 
@@ -62,6 +65,7 @@ void EcgPrintout::prepareRows(int firstSecond) {
         const int t = firstSecond + 10 * i;
         const int count = rows_.ReadRow(t, buffers_[i]);
         traces_[i].SetRow(t, buffers_[i].data(), count);
+        traces_[i].compressionTicks = CompressionsInRow(review_, t);
         markers_[i].clear();
         rows_.RowEvents(t, markers_[i]);
     }
@@ -82,7 +86,11 @@ void EcgPrintout::OnPreparePrinting() {
     // A page too small for one line would divide by zero below.
     linesPerPage_ = std::max(1, (m.hPx - 2 * m.m5 - 2 * m.m10v) / ch);
     textPages_ = (static_cast<int>(incident_.events().size()) + kHeaderLines) / linesPerPage_ + 1;
-    totalPages_ = textPages_ + tracePages_;
+    totalPages_ = textPages_ + kSummaryPages + tracePages_;
+    if (!review_) {
+        ownReview_ = std::make_unique<analysis::CaseAnalysis>(analysis::analyseIncident(incident_));
+        review_ = ownReview_.get();
+    }
 }
 
 void EcgPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) {
@@ -101,6 +109,7 @@ bool EcgPrintout::OnPrintPage(int page) {
     dc->SetUserScale(m.s, m.s);
     dc->SetDeviceOrigin(0, 0);
     if (page <= textPages_) printTextPage(*dc, m, page);
+    else if (page <= textPages_ + kSummaryPages) printSummaryPage(*dc, m);
     else printTracePage(*dc, m, page);
     printFooter(*dc, m, page);
     return true;
@@ -136,8 +145,39 @@ void EcgPrintout::printTextPage(wxDC& dc, const Measures& m, int page) {
         line("(" + EventTimeText(events[next].time(), kEcgSampleRate, true) + ")  " + EventDisplayText(events[next]));
 }
 
+void EcgPrintout::printSummaryPage(wxDC& dc, const Measures& m) {
+    setFontPoints(dc, 12 * m.k);
+    dc.SetTextForeground(*wxBLACK);
+    int y = m.y0;
+    dc.DrawText(_("CPR and rhythm summary"), m.x0, y);
+    y += dc.GetCharHeight() * 2;
+    if (!review_) return;
+    // The timeline across the content width, a fifth of the page high.
+    const wxRect area(m.x0, y, m.W, m.H / 5);
+    DrawCaseTimeline(dc, area, *review_, m.k);
+    y = area.GetBottom() + m.m5;
+    setFontPoints(dc, 10 * m.k);
+    dc.SetTextForeground(*wxBLACK);
+    const int ch = dc.GetCharHeight();
+    for (const wxString& line : CaseSummaryLines(*review_)) {
+        // Long lines break at spaces within the content width.
+        wxString rest = line;
+        while (!rest.empty() && y + ch <= m.y0 + m.H) {
+            std::size_t cut = rest.length();
+            while (dc.GetTextExtent(rest.Left(cut)).GetWidth() > m.W) {
+                const std::size_t space = rest.Left(cut).find_last_of(' ');
+                if (space == wxString::npos || space == 0) break;
+                cut = space;
+            }
+            dc.DrawText(rest.Left(cut), m.x0, y);
+            rest = rest.Mid(cut).Trim(false);
+            y += ch;
+        }
+    }
+}
+
 void EcgPrintout::printTracePage(wxDC& dc, const Measures& m, int page) {
-    const int n = page - textPages_ - 1;
+    const int n = page - textPages_ - kSummaryPages - 1;
     prepareRows(40 * n);
     int rows = 4;
     if (page == totalPages_ && rowCount_ % 4 != 0) rows = rowCount_ % 4;

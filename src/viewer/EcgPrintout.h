@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/CaseAnalysis.h"
 #include "storage/RecordEntry.h"
 #include "viewer/EcgDrawing.h"
 #include "viewer/EcgRowSource.h"
@@ -8,16 +9,21 @@
 #include <wx/print.h>
 
 #include <array>
+#include <memory>
 
 namespace velyra {
 
 class Incident;
 
 // One incident on paper: text pages with the patient details and the event
-// list, then trace pages of four 10-second rows drawn as on screen.
+// list, a page with the CPR and rhythm summary and the case timeline, then
+// trace pages of four 10-second rows drawn as on screen.
 class EcgPrintout : public wxPrintout {
 public:
-    EcgPrintout(wxWindow* viewer, const Incident& incident, const RecordEntry& entry, const wxString& title);
+    // review: the viewer's review of the incident; without one the printout
+    // makes its own when it prepares.
+    EcgPrintout(wxWindow* viewer, const Incident& incident, const RecordEntry& entry, const wxString& title,
+                const analysis::CaseAnalysis* review = nullptr);
 
     bool OnBeginDocument(int startPage, int endPage) override;
     void OnPreparePrinting() override;
@@ -26,6 +32,7 @@ public:
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
 
     int textPages() const { return textPages_; }
+    static constexpr int kSummaryPages = 1;
     int tracePages() const { return tracePages_; }
     int linesPerPage() const { return linesPerPage_; }
     // Header lines before the events on the first page.
@@ -39,6 +46,7 @@ private:
     Measures measure() const;
     void prepareRows(int firstSecond);
     void printTextPage(wxDC& dc, const Measures& m, int page);
+    void printSummaryPage(wxDC& dc, const Measures& m);
     void printTracePage(wxDC& dc, const Measures& m, int page);
     void printFooter(wxDC& dc, const Measures& m, int page);
     void setFontPoints(wxDC& dc, float points);
@@ -56,7 +64,9 @@ private:
     int tracePages_ = 1;
     int linesPerPage_ = 1;
     int textPages_ = 1;
-    int totalPages_ = 2;
+    int totalPages_ = 3;
+    const analysis::CaseAnalysis* review_;
+    std::unique_ptr<analysis::CaseAnalysis> ownReview_;
 };
 
 } // namespace velyra

@@ -1,5 +1,6 @@
 #include "viewer/EventViewerDialog.h"
 
+#include "analysis/CaseAnalysis.h"
 #include "events/EcgDisplayCache.h"
 #include "events/EventTimeText.h"
 #include "events/Incident.h"
@@ -7,6 +8,8 @@
 #include "storage/AuFile.h"
 #include "storage/PatientDetailsDialog.h"
 #include "storage/RecordsIndex.h"
+#include "viewer/CaseReviewPanels.h"
+#include "viewer/CaseTimelineDrawing.h"
 #include "viewer/EcgPanels.h"
 #include "viewer/EcgPrintout.h"
 #include "viewer/EventDisplayText.h"
@@ -15,6 +18,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
@@ -42,6 +46,7 @@ wxBEGIN_EVENT_TABLE(EventViewerDialog, wxDialog)
     EVT_COMMAND_SCROLL(EventViewerDialog::ID_SCROLL, EventViewerDialog::OnScroll)
     EVT_BUTTON(EventViewerDialog::ID_PLAY, EventViewerDialog::OnPlay)
     EVT_BUTTON(EventViewerDialog::ID_STOP, EventViewerDialog::OnStop)
+    EVT_CHECKBOX(EventViewerDialog::ID_SHOW_IMPEDANCE, EventViewerDialog::OnShowImpedance)
 wxEND_EVENT_TABLE()
 
 EventViewerDialog::EventViewerDialog(std::unique_ptr<Incident> incident, RecordsIndex* index, wxWindow* parent,
@@ -63,9 +68,12 @@ EventViewerDialog::EventViewerDialog(std::unique_ptr<Incident> incident, Records
     FillPatientStrip();
     ShowRows(0);
     Centre(wxBOTH);
+    StartAnalysis();
 }
 
 EventViewerDialog::~EventViewerDialog() {
+    // The worker reads the incident: it must be done before the incident goes.
+    if (worker_.joinable()) worker_.join();
     if (player_) player_->Stop();
     if (!wavCopy_.empty()) wxRemoveFile(wavCopy_);
 }
@@ -115,6 +123,7 @@ void EventViewerDialog::BuildControls() {
     }
     main->Add(strip, 0, wxTOP | wxBOTTOM, 5);
     main->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    AddCaseReview(main);
 
     // Event list, plot column, scroll bar.
     auto* area = new wxBoxSizer(wxHORIZONTAL);
@@ -137,6 +146,13 @@ void EventViewerDialog::BuildControls() {
         traces_[i] = new EcgTracePanel(this);
         row->Add(traces_[i], 1, wxEXPAND);
         plots->Add(row, 1, wxEXPAND);
+        // The impedance under its strip, hidden until asked for so the strips keep their layout.
+        auto* impedanceRow = new wxBoxSizer(wxHORIZONTAL);
+        impedanceRow->AddSpacer(40);
+        impedance_[i] = new ImpedanceTracePanel(this);
+        impedanceRow->Add(impedance_[i], 1, wxEXPAND);
+        plots->Add(impedanceRow, 0, wxEXPAND);
+        impedance_[i]->Hide();
     }
     area->Add(plots, 1, wxEXPAND);
 
@@ -147,6 +163,87 @@ void EventViewerDialog::BuildControls() {
 
     SetSizerAndFit(main);
 }
+
+void EventViewerDialog::AddCaseReview(wxSizer* main) {
+    auto* review = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    timeline_ = new CaseTimelinePanel(this);
+    timeline_->OnTimeChosen([this](double t) { ShowRowsAround(t); });
+    left->Add(timeline_, 1, wxEXPAND);
+    if (incident_->hasIcg()) {
+        showImpedance_ = new wxCheckBox(this, ID_SHOW_IMPEDANCE, _("Show impedance"));
+        left->Add(showImpedance_, 0, wxTOP, 3);
+    }
+    review->Add(left, 1, wxEXPAND | wxRIGHT, 8);
+    summary_ = new CprSummaryPanel(this);
+    review->Add(summary_, 0, wxEXPAND);
+    main->Add(review, 0, wxEXPAND | wxALL, 5);
+    main->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+}
+
+void EventViewerDialog::StartAnalysis() {
+    if (!hasControls()) return;
+    worker_ = std::thread([this] {
+        auto review = std::make_unique<analysis::CaseAnalysis>(analysis::analyseIncident(*incident_));
+        {
+            std::lock_guard<std::mutex> lock(reviewLock_);
+            finished_ = std::move(review);
+        }
+        // Pending calls die with the window; the destructor joins first.
+        CallAfter([this] { ApplyAnalysis(); });
+    });
+}
+
+void EventViewerDialog::WaitForAnalysis() {
+    if (worker_.joinable()) worker_.join();
+    ApplyAnalysis();
+}
+
+void EventViewerDialog::ApplyAnalysis() {
+    {
+        std::lock_guard<std::mutex> lock(reviewLock_);
+        if (!finished_) return;
+        review_ = std::move(finished_);
+    }
+    timeline_->SetReview(review_.get());
+    summary_->SetReview(review_.get());
+    ShowReviewOnRows();
+    Layout();
+}
+
+void EventViewerDialog::ShowReviewOnRows() {
+    if (!hasControls()) return;
+    const SampleBuffer* icg = incident_->hasIcg() ? &incident_->icg() : nullptr;
+    for (int i = 0; i < 3; ++i) {
+        const int t = firstShown_ + 10 * i;
+        traces_[i]->SetCompressionTicks(CompressionsInRow(review_.get(), t));
+        traces_[i]->Refresh();
+        impedance_[i]->SetRow(t, icg, review_ ? &review_->compressions : nullptr);
+    }
+    timeline_->SetShownSpan(firstShown_, firstShown_ + 30);
+}
+
+void EventViewerDialog::ShowRowsAround(double t) {
+    if (!hasControls()) return;
+    int row = static_cast<int>(std::floor(std::max(0.0, t) / 10));
+    // No further than the scroll bar goes: its last thumb position shows the last rows.
+    row = std::min(row > 0 ? row - 1 : 0, std::max(0, rowCount_ - 2));
+    scroll_->SetThumbPosition(row);
+    ShowRows(row * 10);
+}
+
+void EventViewerDialog::ShowImpedance(bool on) {
+    if (!hasControls() || !incident_->hasIcg()) return;
+    if (showImpedance_) showImpedance_->SetValue(on);
+    for (ImpedanceTracePanel* panel : impedance_) panel->Show(on);
+    // The strips make room in the window as it is, all three alike; it does not grow off the screen.
+    for (EcgTracePanel* trace : traces_) trace->SetMinSize(wxSize(trace->GetMinSize().x, on ? 120 : 190));
+    Layout();
+}
+
+bool EventViewerDialog::impedanceShown() const { return impedance_[0] && impedance_[0]->IsShown(); }
+
+void EventViewerDialog::OnShowImpedance(wxCommandEvent& event) { ShowImpedance(event.IsChecked()); }
 
 void EventViewerDialog::AddVoicePlayer(wxSizer* bar, const wxString& voice) {
     // The toolkit's GStreamer player refuses Sun audio at 4096 samples/s
@@ -214,6 +311,7 @@ void EventViewerDialog::ShowRows(int t) {
         markers_[i]->SetEvents(events);
         markers_[i]->Refresh();
     }
+    ShowReviewOnRows();
 }
 
 void EventViewerDialog::OnScroll(wxScrollEvent& event) { ShowRows(event.GetPosition() * 10); }
@@ -299,7 +397,8 @@ void EventViewerDialog::OnPrint(wxCommandEvent&) {
     if (!hasControls()) return;
     wxPrintDialogData dialogData(printData_);
     wxPrinter printer(&dialogData);
-    EcgPrintout printout(this, *incident_, PrintEntry(), PrintTitle());
+    WaitForAnalysis();
+    EcgPrintout printout(this, *incident_, PrintEntry(), PrintTitle(), review_.get());
     if (printer.Print(this, &printout, true)) {
         printData_ = printer.GetPrintDialogData().GetPrintData();
         return;
@@ -317,9 +416,10 @@ wxPreviewFrame* EventViewerDialog::ShowPrintPreview() {
     if (!hasControls()) return nullptr;
     const RecordEntry entry = PrintEntry();
     const wxString title = PrintTitle();
+    WaitForAnalysis();
     wxPrintDialogData dialogData(printData_);
-    auto* preview = new wxPrintPreview(new EcgPrintout(this, *incident_, entry, title),
-                                       new EcgPrintout(this, *incident_, entry, title), &dialogData);
+    auto* preview = new wxPrintPreview(new EcgPrintout(this, *incident_, entry, title, review_.get()),
+                                       new EcgPrintout(this, *incident_, entry, title, review_.get()), &dialogData);
     if (!preview->IsOk()) {
         delete preview;
         wxMessageBox(_("There was a problem previewing.\nPerhaps your current printer is not set correctly?"),

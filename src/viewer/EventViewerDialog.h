@@ -7,9 +7,12 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class wxBitmapButton;
 class wxButton;
+class wxCheckBox;
 class wxSizer;
 class wxListCtrl;
 class wxListEvent;
@@ -22,6 +25,12 @@ class wxTextCtrl;
 
 namespace velyra {
 
+namespace analysis {
+struct CaseAnalysis;
+}
+class CaseTimelinePanel;
+class CprSummaryPanel;
+class ImpedanceTracePanel;
 class EcgScalePanel;
 class EcgTracePanel;
 class EventMarkerPanel;
@@ -35,7 +44,7 @@ class EventViewerDialog : public wxDialog {
 public:
     enum {
         ID_SCROLL = 6000, ID_EVENT_LIST = 6001, ID_SAVE = 6002, ID_PRINT = 6003, ID_PREVIEW = 6004, ID_BACK = 6005,
-        ID_PLAY = 6006, ID_STOP = 6007
+        ID_PLAY = 6006, ID_STOP = 6007, ID_SHOW_IMPEDANCE = 6008
     };
 
     // Takes the incident; its display cache and event list must be ready.
@@ -65,6 +74,18 @@ public:
     void OnSave(wxCommandEvent& event);
     void SelectEvent(int item);
 
+    // The resuscitation review runs on a worker thread from the window's
+    // opening; null until it is done. WaitForAnalysis blocks until then.
+    const analysis::CaseAnalysis* review() const { return review_.get(); }
+    void WaitForAnalysis();
+    // Shows the rows around second t, t in the middle row where it can be.
+    void ShowRowsAround(double t);
+    void ShowImpedance(bool on);
+    bool impedanceShown() const;
+    CaseTimelinePanel* timeline() const { return timeline_; }
+    CprSummaryPanel* cprSummary() const { return summary_; }
+    wxCheckBox* impedanceToggle() const { return showImpedance_; }
+
 private:
     void BuildControls();
     void OnPrint(wxCommandEvent& event);
@@ -75,6 +96,11 @@ private:
     void OnPlay(wxCommandEvent& event);
     void OnStop(wxCommandEvent& event);
     void AddVoicePlayer(wxSizer* bar, const wxString& voice);
+    void AddCaseReview(wxSizer* main);
+    void StartAnalysis();
+    void ApplyAnalysis();
+    void ShowReviewOnRows();
+    void OnShowImpedance(wxCommandEvent& event);
 
     std::unique_ptr<Incident> incident_;
     RecordsIndex* index_;
@@ -98,6 +124,15 @@ private:
     std::array<EventMarkerPanel*, 3> markers_{};
     wxMediaCtrl* player_ = nullptr;
     wxButton* playButton_ = nullptr;
+
+    std::unique_ptr<analysis::CaseAnalysis> review_;
+    std::unique_ptr<analysis::CaseAnalysis> finished_;  // handed over from the worker under reviewLock_
+    std::mutex reviewLock_;
+    std::thread worker_;
+    CaseTimelinePanel* timeline_ = nullptr;
+    CprSummaryPanel* summary_ = nullptr;
+    wxCheckBox* showImpedance_ = nullptr;
+    std::array<ImpedanceTracePanel*, 3> impedance_{};
 
     wxDECLARE_EVENT_TABLE();
 };

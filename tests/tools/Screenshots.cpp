@@ -97,6 +97,12 @@ public:
         auto* frame = new velyra::MainFrame(nullptr, code, wxID_ANY, " Velyra", wxDefaultPosition,
                                             wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
         frame->Show();
+        // "review" as the third argument: only the resuscitation review's windows and page.
+        if (argc > 3 && argv[3] == wxString("review")) {
+            captureReview(frame, out, code);
+            frame->Destroy();
+            return false;
+        }
         const struct { PageState page; const char* name; } pages[] = {
             {PageState::Home, "home"}, {PageState::Pad, "zuz"}, {PageState::Aed, "aed"},
             {PageState::Hxu, "hxu"}, {PageState::HxuEvents, "events"}, {PageState::PadSettings, "zuz-settings"},
@@ -128,6 +134,50 @@ public:
     }
 
 private:
+    // The event viewer with its case timeline and summary for a ZUZ rescue (impedance,
+    // shocks, CPR) and a Data-Cell rescue (no impedance), and the printout's summary page.
+    void captureReview(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
+        using namespace velyra;
+        RecordsIndex index;
+        const wxDateTime start(31, wxDateTime::Jul, 2026, 14, 30, 5);
+        for (const auto device : {sim::DeviceKind::Zuz, sim::DeviceKind::Aed}) {
+            sim::SyntheticIncident synthetic;
+            if (!sim::buildIncident(frame->catalogue(), sim::typicalRescue(device, "12345678", start), synthetic)) continue;
+            const bool zuz = device == sim::DeviceKind::Zuz;
+            IncidentInfo info(0, 1, zuz ? -1 : 2);
+            info.setSerial("12345678");
+            info.setStartTime(start);
+            auto incident = std::make_unique<Incident>(frame->catalogue(), info.name());
+            incident->rawEvents() = synthetic.events;
+            incident->ecg() = synthetic.ecg;
+            if (zuz) incident->icg() = synthetic.icg;
+            incident->formatEcgForDisplay();
+            incident->buildEventList();
+            auto* viewer = new EventViewerDialog(std::move(incident), &index, frame, start.Format("%d/%m/%Y %H:%M:%S"),
+                                                 _("*Untitled"));
+            viewer->Show();
+            viewer->WaitForAnalysis();
+            const wxString kind = zuz ? "zuz" : "datacell";
+            capture(viewer, wxString::Format("%s/%s-review-%s.png", out, code, kind));
+            if (zuz) {
+                viewer->ShowRowsAround(75);
+                viewer->ShowImpedance(true);
+                capture(viewer, wxString::Format("%s/%s-review-%s-impedance.png", out, code, kind));
+            }
+            EcgPrintout printout(viewer, viewer->incident(), viewer->PrintEntry(), viewer->PrintTitle(), viewer->review());
+            wxBitmap page(620, 877);
+            wxMemoryDC dc(page);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            test::useA4PrinterPage(printout, dc);
+            printout.OnPreparePrinting();
+            printout.OnPrintPage(printout.textPages() + 1);
+            dc.SelectObject(wxNullBitmap);
+            page.SaveFile(wxString::Format("%s/%s-printout-summary-%s.png", out, code, kind), wxBITMAP_TYPE_PNG);
+            viewer->Destroy();
+        }
+    }
+
     // A generated HXU card through the pages, and its configuration view.
     void captureHxu(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
         using namespace velyra;

@@ -64,7 +64,8 @@ TEST_F(PrintoutFixture, CountsTextAndTracePages) {
         EXPECT_EQ((c.events + 13) / L + 1, printout.textPages());
         int minPage, maxPage, from, to;
         printout.GetPageInfo(&minPage, &maxPage, &from, &to);
-        EXPECT_EQ(printout.textPages() + printout.tracePages(), maxPage);
+        // The CPR and rhythm summary page sits between the text and the traces.
+        EXPECT_EQ(printout.textPages() + EcgPrintout::kSummaryPages + printout.tracePages(), maxPage);
         EXPECT_TRUE(printout.HasPage(maxPage));
         EXPECT_FALSE(printout.HasPage(maxPage + 1));
         for (int p = 1; p <= maxPage; ++p) EXPECT_TRUE(printout.OnPrintPage(p));
@@ -79,7 +80,7 @@ TEST_F(PrintoutFixture, DrawsATracePageAndRefusesWithoutADevice) {
     Page page;
     page.attach(printout);
     printout.OnPreparePrinting();
-    ASSERT_TRUE(printout.OnPrintPage(printout.textPages() + 1));
+    ASSERT_TRUE(printout.OnPrintPage(printout.textPages() + EcgPrintout::kSummaryPages + 1));
     page.dc.SelectObject(wxNullBitmap);
     const wxImage image = page.bitmap.ConvertToImage();
     if (const char* out = std::getenv("VELYRA_PRINTOUT_PNG")) image.SaveFile(out, wxBITMAP_TYPE_PNG);

@@ -1,0 +1,187 @@
+// The review measured against synthetic incidents whose truth is known: the
+// compression detector and the CPR metrics over the conditions real
+// recordings hold, with the accuracy the review promises.
+#include "analysis/CaseAnalysis.h"
+#include "analysis/CompressionDetector.h"
+#include "events/EventCatalogue.h"
+#include "events/EventItem.h"
+#include "simulation/SignalPlan.h"
+#include "simulation/SyntheticIncident.h"
+#include "simulation/SyntheticTruth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace velyra::analysis {
+namespace {
+
+using sim::ActionKind;
+using sim::Rhythm;
+
+const EventCatalogue& shippedCatalogue() {
+    static const EventCatalogue catalogue(VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf");
+    return catalogue;
+}
+
+enum class Ventilation { None, ThirtyTwo, Continuous };
+
+struct Condition {
+    const char* name;
+    int rate;
+    double amplitude;
+    double polarity;
+    Ventilation ventilation;
+    double noise = 1, drift = 1;
+    bool perfusingWithoutCpr = false;
+    bool padsOff = false;    // the pads come off for 12 s during CPR
+    int shocks = 0;          // each with its analysis pause
+};
+
+// 30 compressions, then two breaths as the device prompts them.
+void addThirtyTwo(sim::Scenario& s, double start, double end, int rate) {
+    for (double cycle = start + sim::kCprReactionSeconds;;) {
+        const double breaths = cycle + 30 * 60.0 / rate - 0.5;
+        if (breaths + 0.5 + sim::kBreathPauseSeconds > end - 3.0) break;
+        s.actions.push_back({breaths, ActionKind::VoicePrompt, 0, "SPK_GIVE_BREATHS"});
+        cycle = breaths + 0.5 + sim::kBreathPauseSeconds;
+    }
+}
+
+sim::Scenario scenarioFor(const Condition& c, unsigned seed) {
+    sim::Scenario s(sim::DeviceKind::Zuz);
+    s.start = wxDateTime(1, wxDateTime::Mar, 2026, 14, 30, 5);
+    s.seed = seed;
+    s.padsOnAtStart = true;
+    s.icg = {c.amplitude, c.polarity, c.noise, c.drift};
+    s.continuousVentilation = c.ventilation == Ventilation::Continuous;
+    if (c.perfusingWithoutCpr) {
+        s.durationSeconds = 120;
+        s.rhythm = {{0.0, Rhythm::Sinus, c.rate}};
+        return s;
+    }
+    s.durationSeconds = 200;
+    s.rhythm = {{0.0, Rhythm::VentricularFibrillation}};
+    // CPR blocks with a hands-off pause (an analysis, a shock or the pads off) between them.
+    double t = 5.0;
+    for (int block = 0; block < 3; ++block) {
+        const double end = t + 50.0;
+        s.actions.push_back({t, ActionKind::CprStart, c.rate});
+        if (c.ventilation == Ventilation::ThirtyTwo) addThirtyTwo(s, t, end, c.rate);
+        s.actions.push_back({end, ActionKind::CprEnd});
+        if (block == 0 && c.padsOff) {
+            s.actions.push_back({t + 20.0, ActionKind::PadsOff});
+            s.actions.push_back({t + 32.0, ActionKind::PadsOn});
+        }
+        if (block < c.shocks) {
+            s.actions.push_back({end + 0.5, ActionKind::Analyse});
+            s.actions.push_back({end + 9.0, ActionKind::Charge, 150});
+            s.actions.push_back({end + 15.0, ActionKind::Shock, 150});
+            t = end + 17.5;
+        } else {
+            t = end + 8.0;
+        }
+    }
+    s.actions.push_back({s.durationSeconds, ActionKind::PowerOff});
+    return s;
+}
+
+struct Match {
+    int truePositive = 0, falsePositive = 0, falseNegative = 0;
+    double sensitivity() const { return truePositive + falseNegative ? double(truePositive) / (truePositive + falseNegative) : 1; }
+    double ppv() const { return truePositive + falsePositive ? double(truePositive) / (truePositive + falsePositive) : 1; }
+};
+
+// One-to-one matching within 0.15 s, both lists ascending.
+Match match(const std::vector<double>& truth, const std::vector<double>& found) {
+    Match m;
+    std::size_t j = 0;
+    for (double t : truth) {
+        while (j < found.size() && found[j] < t - 0.15) { ++m.falsePositive; ++j; }
+        if (j < found.size() && found[j] <= t + 0.15) { ++m.truePositive; ++j; }
+        else ++m.falseNegative;
+    }
+    m.falsePositive += static_cast<int>(found.size() - j);
+    return m;
+}
+
+class SyntheticAccuracy : public ::testing::TestWithParam<Condition> {};
+
+TEST_P(SyntheticAccuracy, DetectorAndMetricsMeetTheReviewThresholds) {
+    const Condition& c = GetParam();
+    for (unsigned seed : {3u, 29u}) {
+        SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+        sim::SyntheticIncident incident;
+        sim::SignalPlan plan;
+        std::string error;
+        ASSERT_TRUE(sim::buildIncident(shippedCatalogue(), scenarioFor(c, seed), incident, &error, &plan)) << error;
+        const CaseAnalysis truth = sim::syntheticTruth(shippedCatalogue(), incident, plan, seed, c.name);
+
+        CaseInput input;
+        input.name = c.name;
+        input.ecg = &incident.ecg;
+        input.icg = &incident.icg;
+        for (const RawEvent& raw : incident.events) {
+            const EventItem item = EventItem::decode(shippedCatalogue(), raw);
+            input.events.push_back({raw.time / kSampleRate, item.mnemonic(), item.subMnemonic(), raw.parameter});
+        }
+        const CaseAnalysis found = analyseCase(input);
+
+        const Match m = match(truth.compressions, found.compressions);
+        std::cout << c.name << " seed " << seed << ": " << truth.compressions.size() << " true, sensitivity "
+                  << m.sensitivity() << " PPV " << m.ppv();
+        if (c.perfusingWithoutCpr) {
+            std::cout << '\n';
+            EXPECT_TRUE(found.compressions.empty()) << found.compressions.size() << " false compressions";
+            continue;
+        }
+        ASSERT_FALSE(truth.compressions.empty());
+        EXPECT_GE(m.sensitivity(), 0.98);
+        EXPECT_GE(m.ppv(), 0.98);
+        ASSERT_TRUE(found.summary.medianRate && found.summary.ccf);
+        const double rateError = *found.summary.medianRate - *truth.summary.medianRate;
+        const double ccfError = *found.summary.ccf - *truth.summary.ccf;
+        std::cout << " rate error " << rateError << " CCF error " << ccfError << '\n';
+        EXPECT_LT(std::fabs(rateError), 2.0);
+        EXPECT_LT(std::fabs(ccfError), 0.02);
+        for (const Pause& p : truth.pauses) {
+            if (p.seconds() <= 3.0) continue;
+            const auto near = std::find_if(found.pauses.begin(), found.pauses.end(), [&](const Pause& q) {
+                return std::fabs(q.start - p.start) <= 0.3 && std::fabs(q.end - p.end) <= 0.3;
+            });
+            EXPECT_NE(near, found.pauses.end()) << "pause " << p.start << "-" << p.end << " s not found";
+        }
+        ASSERT_EQ(found.shocks.size(), truth.shocks.size());
+        for (std::size_t i = 0; i < truth.shocks.size(); ++i) {
+            ASSERT_TRUE(found.shocks[i].preShockPause && found.shocks[i].postShockPause);
+            EXPECT_NEAR(*found.shocks[i].preShockPause, *truth.shocks[i].preShockPause, 0.3);
+            EXPECT_NEAR(*found.shocks[i].postShockPause, *truth.shocks[i].postShockPause, 0.3);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, SyntheticAccuracy,
+    ::testing::Values(
+        Condition{"rate80", 80, 24, 1, Ventilation::None},
+        Condition{"rate150", 150, 24, 1, Ventilation::None},
+        Condition{"rate110_shallow8", 110, 8, 1, Ventilation::ThirtyTwo},
+        Condition{"rate110_deep80", 110, 80, 1, Ventilation::ThirtyTwo},
+        Condition{"inverted_shallow8", 100, 8, -1, Ventilation::ThirtyTwo},
+        Condition{"inverted_deep80_rate140", 140, 80, -1, Ventilation::None},
+        Condition{"thirty_two_rate90", 90, 20, 1, Ventilation::ThirtyTwo},
+        Condition{"continuous_ventilation", 110, 16, 1, Ventilation::Continuous},
+        Condition{"continuous_ventilation_inverted", 120, 12, -1, Ventilation::Continuous},
+        Condition{"noise_x3", 110, 12, 1, Ventilation::ThirtyTwo, 3.0, 1.0},
+        Condition{"drift_x5", 105, 12, 1, Ventilation::ThirtyTwo, 1.0, 5.0},
+        Condition{"perfusing_without_cpr_60", 60, 24, 1, Ventilation::None, 1, 1, true},
+        Condition{"perfusing_without_cpr_110", 110, 24, 1, Ventilation::None, 1, 1, true},
+        Condition{"pads_off", 110, 24, 1, Ventilation::ThirtyTwo, 1, 1, false, true},
+        Condition{"shocks", 115, 24, 1, Ventilation::ThirtyTwo, 1, 1, false, false, 2},
+        Condition{"shocks_inverted_shallow", 100, 10, -1, Ventilation::None, 2, 2, false, false, 2}),
+    [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velyra::analysis
