@@ -61,7 +61,9 @@ struct Fixture {
     std::string failure;
 
     Fixture() {
-        cluster = std::make_unique<test::ThrowawayPostgres>(true);
+        // Durable (fsync on) unless VELYRA_BENCH_NO_FSYNC is set: without it the
+        // figures show the software path alone, free of the disk's flush latency.
+        cluster = std::make_unique<test::ThrowawayPostgres>(std::getenv("VELYRA_BENCH_NO_FSYNC") == nullptr);
         if (!cluster->running()) {
             failure = cluster->missingReason() + cluster->startFailure();
             return;
@@ -237,10 +239,12 @@ void BM_VelyraList100000Cases(benchmark::State& state) {
               " incident_start, uploaded_by, uploaded_at, review_state)"
               " SELECT 'AED' || lpad((10000000 + n % 400)::text, 8, '0') || n, 'Subject' || lpad(n::text, 6, '0'),"
               " 'Subject', 'AED', (10000000 + n % 400)::text,"
-              " timestamp '2024-01-01' + n * interval '15 minutes', '', now(),"
-              " (ARRAY['new', 'in review', 'reviewed'])[1 + n % 3]::velyra.review_state"
+              " timestamp '2024-01-01' + n * interval '15 minutes', '', now()"
               " FROM generate_series(1, " + std::to_string(kListedCases) + ") AS n");
-        f.sql("ANALYZE velyra.records");
+        // Every case starts as new; reviews move two thirds on, as reviewers would.
+        f.sql("UPDATE velyra.records SET review_state = (ARRAY['new', 'in review', 'reviewed'])"
+              "[1 + substr(record_key, 12)::int % 3]::velyra.review_state WHERE substr(record_key, 12)::int % 3 <> 0");
+        f.sql("VACUUM ANALYZE velyra.records");
         filled = true;
     }
     PgConnection connection;

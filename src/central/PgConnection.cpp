@@ -139,8 +139,8 @@ PgResult PgConnection::exec(const std::string& sql, const std::vector<PgParam>& 
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     for (const PgParam& param : params) {
-        values.push_back(param.isNull ? nullptr : param.value.data());
-        lengths.push_back(static_cast<int>(param.value.size()));
+        values.push_back(param.isNull ? nullptr : param.data().data());
+        lengths.push_back(static_cast<int>(param.data().size()));
         formats.push_back(param.binary ? 1 : 0);
     }
     return PgResult(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),

@@ -35,11 +35,16 @@ private:
 
 // A statement parameter: text, raw bytes (bytea, sent in binary), or NULL.
 struct PgParam {
-    static PgParam text(std::string value) { return {std::move(value), false, false}; }
-    static PgParam bytes(std::string value) { return {std::move(value), true, false}; }
-    static PgParam null() { return {std::string(), false, true}; }
+    static PgParam text(std::string value) { return {std::move(value), nullptr, false, false}; }
+    static PgParam bytes(std::string value) { return {std::move(value), nullptr, true, false}; }
+    // Raw bytes sent from where they are, without a copy; they must outlive the statement.
+    static PgParam bytesAt(const std::string& value) { return {std::string(), &value, true, false}; }
+    static PgParam null() { return {std::string(), nullptr, false, true}; }
+
+    const std::string& data() const { return external ? *external : value; }
 
     std::string value;
+    const std::string* external = nullptr;
     bool binary = false;
     bool isNull = false;
 };

@@ -111,8 +111,8 @@ Status SharedRepository::push(const RecordEntry& entry, const std::vector<Shared
         if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": upload cancelled"));
         const PgResult stored = connection_.exec(
             "INSERT INTO velyra.record_files (record_key, extension, content, sha256) VALUES ($1, $2, $3, $4)",
-            {PgParam::text(key), PgParam::text(file.extension), PgParam::bytes(file.content),
-             PgParam::bytes(file.sha256)});
+            {PgParam::text(key), PgParam::text(file.extension), PgParam::bytesAt(file.content),
+             PgParam::bytesAt(file.sha256)});
         if (!stored.ok()) return abandon(connection_.failure(stored, "uploading " + key + "." + file.extension));
     }
     if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": upload cancelled"));
