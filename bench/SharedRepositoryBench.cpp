@@ -236,7 +236,7 @@ void BM_VelyraList100000Cases(benchmark::State& state) {
     if (!filled) {
         f.sql("TRUNCATE velyra.records CASCADE");
         f.sql("INSERT INTO velyra.records (record_key, record_name, record_type, device_kind, device_serial,"
-              " incident_start, uploaded_by, uploaded_at, review_state)"
+              " incident_start, uploaded_by, uploaded_at)"
               " SELECT 'AED' || lpad((10000000 + n % 400)::text, 8, '0') || n, 'Subject' || lpad(n::text, 6, '0'),"
               " 'Subject', 'AED', (10000000 + n % 400)::text,"
               " timestamp '2024-01-01' + n * interval '15 minutes', '', now()"

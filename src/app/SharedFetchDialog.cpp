@@ -52,7 +52,7 @@ SharedFetchDialog::SharedFetchDialog(wxWindow* parent, Lister lister)
     top->Add(new wxButton(this, ID_SEARCH, _("Search")), 0, wxALIGN_BOTTOM | wxALL, 5);
     column->Add(top, 0, wxEXPAND);
 
-    results_ = new wxListCtrl(this, ID_RESULTS, wxDefaultPosition, wxSize(620, 260), wxLC_REPORT);
+    results_ = new wxListCtrl(this, ID_RESULTS, wxDefaultPosition, wxSize(720, 260), wxLC_REPORT);
     const wxString headings[] = {_("Record Name"), _("Device"), _("Device serial"), _("Incident start"),
                                  _("Review state"), _("Reviewer")};
     for (int i = 0; i < 6; ++i) results_->InsertColumn(i, headings[i]);

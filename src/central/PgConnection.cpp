@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace velyra::central {
@@ -159,6 +160,63 @@ Status PgConnection::failure(const PgResult& result, const std::string& doing) c
         return Status::of(Outcome::Refused,
                           doing + ": the shared repository is not set up on this database (run 'velyra-cli shared init')");
     return Status::of(Outcome::Refused, doing + ": " + message);
+}
+
+namespace {
+
+void appendBe(std::string& out, uint32_t value, int bytes) {
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+} // namespace
+
+Status PgConnection::copyIn(const char* copyStatement, const std::vector<std::vector<const std::string*>>& rows,
+                            const std::string& doing, const std::function<bool()>& beforeRow) {
+    const PgResult started(PQexec(conn_, copyStatement));
+    if (PQresultStatus(started.get()) != PGRES_COPY_IN) return failure(started, doing);
+    const auto send = [&](const char* data, std::size_t size) {
+        return PQputCopyData(conn_, data, static_cast<int>(size)) == 1;
+    };
+    // The binary COPY header: signature, flags, header extension length.
+    std::string frame("PGCOPY\n\377\r\n\0", 11);
+    frame.append(8, '\0');
+    bool sent = send(frame.data(), frame.size());
+    bool cancelled = false;
+    for (const auto& row : rows) {
+        if (!sent) break;
+        if (beforeRow && !beforeRow()) {
+            cancelled = true;
+            break;
+        }
+        frame.clear();
+        appendBe(frame, static_cast<uint32_t>(row.size()), 2);
+        for (const std::string* field : row) {
+            appendBe(frame, static_cast<uint32_t>(field->size()), 4);
+            if (field->size() < 4096) {
+                frame += *field;
+                continue;
+            }
+            // Large fields go out from where they are.
+            sent = send(frame.data(), frame.size()) && send(field->data(), field->size());
+            frame.clear();
+            if (!sent) break;
+        }
+        if (sent && !frame.empty()) sent = send(frame.data(), frame.size());
+    }
+    if (sent && !cancelled) {
+        const char trailer[] = {'\xFF', '\xFF'};
+        sent = send(trailer, sizeof trailer);
+    }
+    PQputCopyEnd(conn_, sent && !cancelled ? nullptr : "the copy was abandoned");
+    Status status;
+    for (;;) {
+        PgResult result(PQgetResult(conn_));
+        if (!result.get()) break;
+        if (status.ok() && !result.ok()) status = failure(result, doing);
+    }
+    if (!sent && status.ok()) status = failure(PgResult(), doing);
+    if (cancelled) return Status::of(Outcome::Cancelled, doing + ": cancelled");
+    return status;
 }
 
 Status PgConnection::begin() {

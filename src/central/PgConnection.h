@@ -77,6 +77,14 @@ public:
     // A status for a result that is not ok: lost connection, refusal, fault.
     Status failure(const PgResult& result, const std::string& doing) const;
 
+    // Sends rows through a fixed "COPY ... FROM STDIN (FORMAT binary)"
+    // statement: the values travel as data, never as SQL text, and the server
+    // stores them in bulk. Each row is its fields' raw bytes (text as UTF-8,
+    // bytea as is). beforeRow, asked before each row, may cancel: the copy then
+    // fails and the transaction must be rolled back.
+    Status copyIn(const char* copyStatement, const std::vector<std::vector<const std::string*>>& rows,
+                  const std::string& doing, const std::function<bool()>& beforeRow = {});
+
     // Runs statements that change nothing unless all succeed.
     Status begin();
     Status commit();

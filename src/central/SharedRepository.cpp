@@ -107,14 +107,14 @@ Status SharedRepository::push(const RecordEntry& entry, const std::vector<Shared
         if (alreadyThere) *alreadyThere = true;
         return Status::success();
     }
-    for (const SharedRecordFile& file : files) {
-        if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": upload cancelled"));
-        const PgResult stored = connection_.exec(
-            "INSERT INTO velyra.record_files (record_key, extension, content, sha256) VALUES ($1, $2, $3, $4)",
-            {PgParam::text(key), PgParam::text(file.extension), PgParam::bytesAt(file.content),
-             PgParam::bytesAt(file.sha256)});
-        if (!stored.ok()) return abandon(connection_.failure(stored, "uploading " + key + "." + file.extension));
-    }
+    // The files in bulk, in the same transaction as the row.
+    std::vector<std::vector<const std::string*>> rows;
+    for (const SharedRecordFile& file : files) rows.push_back({&key, &file.extension, &file.content, &file.sha256});
+    status = connection_.copyIn("COPY velyra.record_files (record_key, extension, content, sha256)"
+                                " FROM STDIN (FORMAT binary)",
+                                rows, "uploading the files of " + key, proceed);
+    if (status.outcome == Outcome::Cancelled) return abandon(Status::of(Outcome::Cancelled, key + ": upload cancelled"));
+    if (!status.ok()) return abandon(status);
     if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": upload cancelled"));
     status = connection_.commit();
     if (!status.ok()) return abandon(status);

@@ -111,6 +111,7 @@ public:
             frame->ShowPage(p.page);
             capture(frame, wxString::Format("%s/%s-%s.png", out, code, p.name));
         }
+        captureShared(frame, out, code);
         captureHxu(frame, out, code);
         captureDiagnostics(frame, out, code);
         captureDemo(frame, out, code);
@@ -303,7 +304,6 @@ private:
         prompt->Show();
         capture(prompt, wxString::Format("%s/%s-password.png", out, code));
         prompt->Destroy();
-        captureShared(frame, out, code);
     }
 
     // The fetch dialog with two listed cases; with VELYRA_SCREENSHOT_SERVER
