@@ -153,11 +153,12 @@ const std::vector<const char*> kVersion1 = {
     R"(GRANT velyra_uploader, velyra_reviewer TO velyra_administrator WITH ADMIN OPTION)",
 };
 
-// Version 2: what listing and filtering many cases needs.
+// Version 2: what listing and filtering many cases needs, in the list's own
+// order (newest incident first, unknown dates last), so no filter sorts.
 const std::vector<const char*> kVersion2 = {
-    R"(CREATE INDEX records_by_start ON velyra.records (incident_start DESC, record_key))",
-    R"(CREATE INDEX records_by_state ON velyra.records (review_state, incident_start DESC))",
-    R"(CREATE INDEX records_by_serial ON velyra.records (device_serial, incident_start DESC))",
+    R"(CREATE INDEX records_by_start ON velyra.records (incident_start DESC NULLS LAST, record_key))",
+    R"(CREATE INDEX records_by_state ON velyra.records (review_state, incident_start DESC NULLS LAST, record_key))",
+    R"(CREATE INDEX records_by_serial ON velyra.records (device_serial, incident_start DESC NULLS LAST, record_key))",
     R"(CREATE INDEX audit_by_record ON velyra.audit (record_key, id))",
 };
 
