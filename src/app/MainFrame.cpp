@@ -10,6 +10,7 @@
 #include "download/CardIncidentSource.h"
 #include "download/PadIncidentSource.h"
 #include "app/MainFrameIds.h"
+#include "app/SavedRecordsSharing.h"
 #include "app/MyStaticBitmap.h"
 #include "app/ProgramLog.h"
 #include "events/EventCatalogue.h"

@@ -32,12 +32,14 @@ class EventCatalogue;
 class FSTCanvas;
 class GuiUserNotices;
 class GuiWaitNotifier;
+struct RecordEntry;
 class IncidentInfo;
 class PadIncidentSource;
 class PadLink;
 class RecordsIndex;
 class MyStaticBitmap;
 class WaitNotifier;
+class SavedRecordsSharing;
 
 // The program's only top-level window: a header column and one page out of a
 // stack of pages. Owns the long-lived objects of the run.
@@ -117,6 +119,11 @@ public:
     void ExportSelectedRecords();
     void ImportArchive();
     void DeleteSelectedRecords();
+    // The shared repository, from the saved-records page.
+    void UploadSelectedRecords();
+    void FetchSharedRecords();
+    void MarkSelectedReviewed();
+    SavedRecordsSharing& Sharing();
 
 private:
     // Construction steps.
@@ -178,6 +185,7 @@ private:
     void OnSavedActivated(wxListEvent& event);
     void OnSavedColumnClick(wxListEvent& event);
     std::vector<int> SelectedSavedRows() const;
+    std::vector<RecordEntry> SelectedSavedEntries() const;
     void OnPadData(wxCommandEvent& event);
     void OnAedData(wxCommandEvent& event);
     void OnEventsErase(wxCommandEvent& event);
@@ -233,6 +241,7 @@ private:
     bool padSwitchedOff_ = false;
     std::unique_ptr<DeviceChangeSource> deviceChanges_;
     std::unique_ptr<wxTimer> deviceWatch_;
+    std::unique_ptr<SavedRecordsSharing> sharing_;
 
     wxDECLARE_EVENT_TABLE();
 };

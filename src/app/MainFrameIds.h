@@ -44,6 +44,9 @@ enum MainFrameId {
     ID_HXU_SETTINGS = 6045,
     ID_EVENTS_SAVE_ALL = 6048,
     ID_TIMER_DEVICE_WATCH = 6049, // polls the kernel's device events
+    ID_SAVED_UPLOAD = 6100,
+    ID_SAVED_FETCH = 6101,
+    ID_SAVED_REVIEWED = 6102,
 };
 
 } // namespace velyra

@@ -191,7 +191,17 @@ void MainFrame::BuildSavedRecordsPage() {
     savedList_->InsertColumn(1, _("Patient ID"), wxLIST_FORMAT_LEFT, 70);
     savedList_->InsertColumn(2, _("Date"), wxLIST_FORMAT_LEFT, 125);
     savedList_->InsertColumn(3, _("Patient Name"), wxLIST_FORMAT_LEFT, 86);
+    savedList_->InsertColumn(4, _("Shared"), wxLIST_FORMAT_LEFT, 80);
     page->Add(savedList_, 1, wxEXPAND | wxALL, kBorder);
+
+    auto* sharing = new wxBoxSizer(wxHORIZONTAL);
+    sharing->Add(new wxButton(panel_, ID_SAVED_UPLOAD, _("Upload")), 0, wxALL, kBorder);
+    sharing->Add(new wxButton(panel_, ID_SAVED_FETCH, _("Fetch from shared repository...")), 0, wxALL, kBorder);
+    sharing->Add(new wxButton(panel_, ID_SAVED_REVIEWED, _("Mark reviewed")), 0, wxALL, kBorder);
+    page->Add(sharing, 0, wxLEFT, kBorder);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UploadSelectedRecords(); }, ID_SAVED_UPLOAD);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FetchSharedRecords(); }, ID_SAVED_FETCH);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MarkSelectedReviewed(); }, ID_SAVED_REVIEWED);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     AddCommand(buttons, ID_SAVED_VIEW, "btn_view", _("View"));

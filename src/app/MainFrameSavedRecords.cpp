@@ -5,6 +5,7 @@
 #include "app/ListColumns.h"
 #include "app/MainFrameIds.h"
 #include "app/ProgressDialogReporter.h"
+#include "app/SavedRecordsSharing.h"
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
 #include "resources/Pictures.h"
@@ -32,12 +33,18 @@ std::vector<int> MainFrame::SelectedSavedRows() const {
 
 void MainFrame::FillSavedRecordsList() {
     savedList_->DeleteAllItems();
+    if (sharing_ && sharing_->connected()) {
+        std::vector<wxString> keys;
+        for (const RecordEntry& entry : records_->GetRecords()) keys.push_back(entry.key);
+        sharing_->RefreshStates(keys);
+    }
     long row = 0;
     for (const RecordEntry& entry : records_->GetRecords()) {
         savedList_->InsertItem(row, entry.recordName);
         savedList_->SetItem(row, 1, entry.patientId);
         savedList_->SetItem(row, 2, entry.eventDateTime);
         savedList_->SetItem(row, 3, entry.forename + " " + entry.surname);
+        if (sharing_) savedList_->SetItem(row, 4, sharing_->StateText(entry.key));
         ++row;
     }
     WidenColumnsToFit(savedList_);

@@ -7,6 +7,7 @@
 #include "cli/EventsCommand.h"
 #include "cli/FormatEcgCommand.h"
 #include "cli/RecordsCommand.h"
+#include "cli/SharedCommand.h"
 #include "cli/SynthCommand.h"
 #include "cli/ZuzCommand.h"
 
@@ -29,6 +30,7 @@ const char kHelp[] =
     "  events FILE [--raw]                 event list of an event file\n"
     "  format-ecg IN.u8 OUT.sig            raw ECG to the display cache\n"
     "  records list|show|analyse|export|import|delete|save  the saved records of the repository\n"
+    "  shared init|push|pull|list|review|audit|grant [--server CONNINFO]  the shared case repository\n"
     "  synth OUTPREFIX [OPTIONS]           a synthetic incident as raw files (--truth FILE: its review truth)\n"
     "  zuz info|list|read N|analyse N|dump FILE [--emulate]  the ZUZ over its adapter\n"
     "Run 'velyra-cli GROUP --help' for a group's verbs and options.\n";
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     if (group == "events") return runEvents(args);
     if (group == "format-ecg") return runFormatEcg(args);
     if (group == "records") return runRecords(args);
+    if (group == "shared") return runShared(args);
     if (group == "synth") return runSynth(args);
     if (group == "zuz") return runZuz(args);
     std::cerr << kHelp;

@@ -2,6 +2,7 @@
 
 #include "app/LanguageChoice.h"
 #include "app/MyStaticBitmap.h"
+#include "central/SharedServerSetting.h"
 #include "resources/Pictures.h"
 #include "security/Password.h"
 
@@ -23,6 +24,7 @@ wxBEGIN_EVENT_TABLE(ChangeSettingsDialog, wxDialog)
     EVT_BUTTON(ChangeSettingsDialog::ID_CONFIRM, ChangeSettingsDialog::OnConfirm)
     EVT_BUTTON(ChangeSettingsDialog::ID_PASSWORD_APPLY, ChangeSettingsDialog::OnPasswordApply)
     EVT_BUTTON(ChangeSettingsDialog::ID_LANGUAGE_APPLY, ChangeSettingsDialog::OnLanguageApply)
+    EVT_BUTTON(ChangeSettingsDialog::ID_SHARED_SERVER_APPLY, ChangeSettingsDialog::OnSharedServerApply)
     EVT_BUTTON(wxID_OK, ChangeSettingsDialog::OnOk)
     EVT_BUTTON(wxID_CANCEL, ChangeSettingsDialog::OnCancel)
 wxEND_EVENT_TABLE()
@@ -99,6 +101,19 @@ ChangeSettingsDialog::ChangeSettingsDialog(wxWindow* parent, wxWindowID id, cons
     languageBox->Add(languageApply_, 0, wxALIGN_RIGHT | wxALL, 5);
     right->Add(languageBox, 0, wxEXPAND | wxALL, 5);
 
+    auto* sharedBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Shared Repository"));
+    wxWindow* sharedParent = sharedBox->GetStaticBox();
+    sharedBox->Add(new wxStaticText(sharedParent, wxID_ANY, _("PostgreSQL connection (for example\n"
+                                                              "host=cases.example.org dbname=velyra sslmode=verify-full):")),
+                   0, wxALL, 5);
+    sharedServer_ = new wxTextCtrl(sharedParent, wxID_ANY, central::SharedServerSetting::Read(wxConfigBase::Get()),
+                                   wxDefaultPosition, wxSize(300, -1));
+    sharedServer_->SetToolTip(_("Passwords are taken from ~/.pgpass or asked for when connecting; never enter one here."));
+    sharedBox->Add(sharedServer_, 0, wxEXPAND | wxALL, 5);
+    sharedServerApply_ = new wxButton(sharedParent, ID_SHARED_SERVER_APPLY, _("Apply"));
+    sharedBox->Add(sharedServerApply_, 0, wxALIGN_RIGHT | wxALL, 5);
+    right->Add(sharedBox, 0, wxEXPAND | wxALL, 5);
+
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, wxID_OK, _("Ok")), 0, wxALL, 5);
     buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0, wxALL, 5);
@@ -109,6 +124,8 @@ ChangeSettingsDialog::ChangeSettingsDialog(wxWindow* parent, wxWindowID id, cons
     passwordApply_->Disable();
     language_->Disable();
     languageApply_->Disable();
+    sharedServer_->Disable();
+    sharedServerApply_->Disable();
     SetSizerAndFit(columns);
     CentreOnParent();
 
@@ -153,6 +170,23 @@ void ChangeSettingsDialog::Confirm() {
     passwordApply_->Enable();
     languageApply_->Enable();
     language_->Enable();
+    sharedServer_->Enable();
+    sharedServerApply_->Enable();
+}
+
+void ChangeSettingsDialog::ApplySharedServer() {
+    switch (central::SharedServerSetting::Write(wxConfigBase::Get(), sharedServer_->GetValue())) {
+    case central::SharedServerSetting::Check::Ok:
+        Info(_("The shared repository setting was saved."));
+        break;
+    case central::SharedServerSetting::Check::Malformed:
+        Info(_("This is not a valid PostgreSQL connection string."));
+        break;
+    case central::SharedServerSetting::Check::CarriesPassword:
+        Info(_("The connection string must not contain a password.\n"
+               "Put the password in ~/.pgpass, or enter it when asked."));
+        break;
+    }
 }
 
 void ChangeSettingsDialog::ApplyPassword() {

@@ -14,7 +14,8 @@ namespace velyra {
 // choose the interface language (which applies at the next start).
 class ChangeSettingsDialog : public wxDialog {
 public:
-    enum { ID_CONFIRM = 6001, ID_PASSWORD_APPLY = 6002, ID_LANGUAGE = 6003, ID_LANGUAGE_APPLY = 6004 };
+    enum { ID_CONFIRM = 6001, ID_PASSWORD_APPLY = 6002, ID_LANGUAGE = 6003, ID_LANGUAGE_APPLY = 6004,
+           ID_SHARED_SERVER_APPLY = 6005 };
     static const std::array<const char*, 8> kLanguageFileNames;
 
     ChangeSettingsDialog(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -29,11 +30,14 @@ public:
     wxTextCtrl* newPasswordField() const { return new_; }
     wxTextCtrl* confirmPasswordField() const { return confirm_; }
     wxComboBox* languageBox() const { return language_; }
+    wxTextCtrl* sharedServerField() const { return sharedServer_; }
 
     // The buttons' actions; tests call them directly, the buttons call them too.
     void Confirm();
     void ApplyPassword();
     void ApplyLanguage();
+    // Keeps the shared repository's connection string; refuses one with a password in it.
+    void ApplySharedServer();
     void Ok();
     // The result the dialog ended with, 0 while it is open (outside a modal loop).
     int endedWith() const { return endedWith_; }
@@ -42,6 +46,7 @@ private:
     void OnConfirm(wxCommandEvent&) { Confirm(); }
     void OnPasswordApply(wxCommandEvent&) { ApplyPassword(); }
     void OnLanguageApply(wxCommandEvent&) { ApplyLanguage(); }
+    void OnSharedServerApply(wxCommandEvent&) { ApplySharedServer(); }
     void OnOk(wxCommandEvent&) { Ok(); }
     void OnCancel(wxCommandEvent&) { Finish(wxID_CANCEL); }
 
@@ -65,6 +70,8 @@ private:
     wxButton* passwordApply_ = nullptr;
     wxComboBox* language_ = nullptr;
     wxButton* languageApply_ = nullptr;
+    wxTextCtrl* sharedServer_ = nullptr;
+    wxButton* sharedServerApply_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -141,11 +141,14 @@ TEST_F(MainFrameFixture, EveryPageKeepsTheWindowSizeAndHasItsCommands) {
     EXPECT_GE(frame_->GetSize().y, size.y);
     auto* list = dynamic_cast<wxListCtrl*>(shownControl(ID_SAVED_LIST));
     ASSERT_NE(nullptr, list);
-    ASSERT_EQ(4, list->GetColumnCount());
+    // The four record columns, then the record's state in the shared repository.
+    ASSERT_EQ(5, list->GetColumnCount());
     wxListItem column;
     column.SetMask(wxLIST_MASK_TEXT);
     list->GetColumn(3, column);
     EXPECT_EQ("Patient Name", column.GetText());
+    list->GetColumn(4, column);
+    EXPECT_EQ("Shared", column.GetText());
 }
 
 TEST_F(MainFrameFixture, EventListStartsWithSaveAllDisabledAndBackClearsTheStatus) {

@@ -111,3 +111,39 @@ TEST_F(SettingsDialogFixture, WrongPasswordAndTypedLanguagesWriteNothing) {
 
 } // namespace
 } // namespace velyra
+
+namespace velyra {
+namespace {
+
+// The shared repository's connection is behind the password, and a
+// connection string holding a password is never kept.
+TEST_F(SettingsDialogFixture, SharedServerSettingIsBehindThePasswordAndHoldsNoPassword) {
+    EXPECT_FALSE(dialog_->sharedServerField()->IsEnabled());
+    confirmRightPassword();
+    ASSERT_TRUE(dialog_->sharedServerField()->IsEnabled());
+    struct Case {
+        const char* typed;
+        const char* message;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"host=db.example.org dbname=velyra sslmode=verify-full", "The shared repository setting was saved.",
+         "host=db.example.org dbname=velyra sslmode=verify-full"},
+        {"host=db.example.org password=secret", "The connection string must not contain a password.\nPut the password in ~/.pgpass, or enter it when asked.",
+         "host=db.example.org dbname=velyra sslmode=verify-full"},
+        {"postgresql://jsmith:secret@db.example.org/velyra", "The connection string must not contain a password.\nPut the password in ~/.pgpass, or enter it when asked.",
+         "host=db.example.org dbname=velyra sslmode=verify-full"},
+        {"colour=blue", "This is not a valid PostgreSQL connection string.",
+         "host=db.example.org dbname=velyra sslmode=verify-full"},
+    };
+    for (const Case& c : cases) {
+        dialog_->sharedServerField()->SetValue(c.typed);
+        expect("Info", c.message, wxID_OK);
+        dialog_->ApplySharedServer();
+        ModalExpectations::instance().verify();
+        EXPECT_EQ(c.kept, wxConfigBase::Get()->Read("/SharedRepository/Server", "")) << c.typed;
+    }
+}
+
+} // namespace
+} // namespace velyra

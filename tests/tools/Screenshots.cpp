@@ -17,6 +17,10 @@
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
 #include "security/ChangeSettingsDialog.h"
+#include "app/SavedRecordsSharing.h"
+#include "app/SharedFetchDialog.h"
+#include <wx/config.h>
+#include "central/SharedServerSetting.h"
 #include "security/PasswordPromptDialog.h"
 #include "simulation/SyntheticIncident.h"
 #include "storage/PatientDetailsDialog.h"
@@ -113,6 +117,7 @@ public:
             frame->ShowPage(p.page);
             capture(frame, wxString::Format("%s/%s-%s.png", out, code, p.name));
         }
+        captureShared(frame, out, code);
         captureHxu(frame, out, code);
         captureDiagnostics(frame, out, code);
         captureDemo(frame, out, code);
@@ -349,6 +354,34 @@ private:
         prompt->Show();
         capture(prompt, wxString::Format("%s/%s-password.png", out, code));
         prompt->Destroy();
+    }
+
+    // The fetch dialog with two listed cases; with VELYRA_SCREENSHOT_SERVER
+    // set to a connection string, also the saved-records page connected to it.
+    void captureShared(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
+        using namespace velyra;
+        auto* fetch = new SharedFetchDialog(frame, [](const central::SharedListFilter&,
+                                                      std::vector<central::SharedRecordRow>& rows) {
+            central::SharedRecordRow a, b;
+            a = {"AED12345678010326143005", "Subject0001", "Subject", "", "", "", "", "", "", "AED", "12345678",
+                 "2026-03-01 14:30:05", false, "jsmith", "", "reviewed", "drmiller", "", ""};
+            b = {"ZUZ87654321020326090000", "Ward0003", "Ward", "", "", "", "", "", "", "ZUZ", "87654321",
+                 "2026-03-02 09:00:00", true, "akhan", "", "new", "", "", ""};
+            rows = {a, b};
+            return central::Status::success();
+        });
+        fetch->sinceField()->SetValue("2026-03-01");
+        fetch->Search();
+        fetch->Show();
+        capture(fetch, wxString::Format("%s/%s-shared-fetch.png", out, code));
+        fetch->Destroy();
+        wxString server;
+        if (!wxGetEnv("VELYRA_SCREENSHOT_SERVER", &server)) return;
+        central::SharedServerSetting::Write(wxConfigBase::Get(), server);
+        if (!frame->Sharing().Connect()) return;
+        frame->FillSavedRecordsList();
+        frame->ShowPage(PageState::SavedRecords);
+        capture(frame, wxString::Format("%s/%s-saved-records-shared.png", out, code));
     }
 
     wxLocale locale_;

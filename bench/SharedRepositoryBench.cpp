@@ -1,0 +1,286 @@
+// The shared case repository on a throwaway local PostgreSQL server:
+// uploading and downloading 100 ten-minute records (ECG+ICG and voice) beside
+// psql copying the same bytes with COPY, and listing 100,000 cases with a filter.
+#include "central/PgConnection.h"
+#include "central/SharedRepository.h"
+#include "central/SharedSchema.h"
+#include "storage/RecordsIndex.h"
+#include "support/ThrowawayPostgres.h"
+#include "wxUtility/BigEndian.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/filefn.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velyra;
+using namespace velyra::central;
+
+constexpr int kRecords = 100;
+constexpr int kEcgSamples = 102396;    // 10 minutes at 170.66 per second
+constexpr int kVoiceSamples = 2457600; // 10 minutes at 4096 per second
+constexpr int kListedCases = 100000;
+
+const fs::path kRoot = fs::temp_directory_path() / ("velyra-bench-shared-" + std::to_string(::getpid()));
+
+void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Signal first differences and voice samples: small, irregular steps, like a
+// real trace and a microphone; neither compresses much, as real ones do not.
+std::string wandering(std::size_t size, uint32_t seed, int spread) {
+    std::string bytes(size, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (char& b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<char>(static_cast<int>((state >> 24) % (2 * spread + 1)) - spread);
+    }
+    return bytes;
+}
+
+struct Fixture {
+    std::unique_ptr<test::ThrowawayPostgres> cluster;
+    fs::path source = kRoot / "source";
+    fs::path copyFile = kRoot / "files.copy";
+    std::vector<RecordEntry> entries;
+    std::size_t bytes = 0;
+    std::string failure;
+
+    Fixture() {
+        // Durable (fsync on) unless VELYRA_BENCH_NO_FSYNC is set: without it the
+        // figures show the software path alone, free of the disk's flush latency.
+        cluster = std::make_unique<test::ThrowawayPostgres>(std::getenv("VELYRA_BENCH_NO_FSYNC") == nullptr);
+        if (!cluster->running()) {
+            failure = cluster->missingReason() + cluster->startFailure();
+            return;
+        }
+        fs::create_directories(source / "Repository");
+        const std::string previous = fs::current_path();
+        fs::current_path(source);
+        {
+            RecordsIndex index;
+            std::string copy("PGCOPY\n\377\r\n\0", 11);
+            copy.append(8, '\0'); // flags, header extension length
+            for (int r = 0; r < kRecords; ++r) {
+                char key[32];
+                std::snprintf(key, sizeof key, "AED%08d%02d0326143005", 12345000 + r, 1 + r % 28);
+                std::vector<std::pair<std::string, std::string>> files = {
+                    {"dat", wandering(2 * kEcgSamples, r, 6)},
+                    {"evt", wandering(2000, r + 1000, 127)},
+                    {"au", std::string("\x2e\x73\x6e\x64", 4) + wandering(24 + kVoiceSamples, r + 2000, 40)},
+                    {"header", std::string(key) + " 2 170.66 102396 14:30:05 01/03/2026\r\n" + key +
+                                   ".dat 8 43(0)/mV 8 127 128 0 0 ZMT AED Trace\r\n" + key +
+                                   ".dat 8 194.0276(0)/ohms 8 127 127 0 0 ZMT AED ICG Trace\r\n"}};
+                for (const auto& [extension, content] : files) {
+                    writeBytes(source / "Repository" / (std::string(key) + "." + extension), content);
+                    bytes += content.size();
+                    // One COPY row per file, in PostgreSQL's binary COPY format.
+                    uint8_t field[4];
+                    velyra::writeBe16(field, 3);
+                    copy.append(reinterpret_cast<char*>(field), 2);
+                    const std::string keyText = key;
+                    for (const std::string* value : {&keyText, &extension, &content}) {
+                        velyra::writeBe32(field, static_cast<uint32_t>(value->size()));
+                        copy.append(reinterpret_cast<char*>(field), 4);
+                        copy += *value;
+                    }
+                }
+                RecordEntry entry;
+                entry.key = key;
+                entry.recordName = index.GetNextRecordName("Subject");
+                entry.surname = "Doe";
+                index.AddRecord(entry);
+                entries.push_back(entry);
+            }
+            copy += "\377\377";
+            writeBytes(copyFile, copy);
+        }
+        fs::current_path(previous);
+        PgConnection owner;
+        Status status = owner.open(cluster->conninfo());
+        if (status.ok()) status = SharedSchema::migrate(owner);
+        if (!status.ok()) {
+            failure = status.message;
+            return;
+        }
+        // The same bytes in a table of the same shape, for COPY.
+        owner.exec("CREATE TABLE copy_files (record_key text, extension text, content bytea,"
+                   " PRIMARY KEY (record_key, extension))");
+        owner.exec("ALTER TABLE copy_files ALTER COLUMN content SET STORAGE EXTERNAL");
+    }
+
+    ~Fixture() {
+        cluster.reset();
+        std::error_code ignored;
+        fs::remove_all(kRoot, ignored);
+    }
+
+    void sql(const std::string& statement) {
+        PgConnection owner;
+        if (owner.open(cluster->conninfo()).ok()) owner.exec(statement);
+    }
+
+    bool psql(const std::string& command) {
+        const std::string line = cluster->binDir() + "/psql -q -X '" + cluster->conninfo() + "' -c \"" + command +
+                                 "\" >/dev/null";
+        return std::system(line.c_str()) == 0;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+bool ready(benchmark::State& state) {
+    if (!fixture().failure.empty()) {
+        state.SkipWithError(fixture().failure.c_str());
+        return false;
+    }
+    return true;
+}
+
+void reportBytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fixture().bytes));
+    state.counters["records"] = kRecords;
+}
+
+void BM_VelyraPush100Records(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    PgConnection connection;
+    connection.open(f.cluster->conninfo());
+    fs::current_path(f.source);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.sql("TRUNCATE velyra.records CASCADE");
+        f.sql("CHECKPOINT");
+        state.ResumeTiming();
+        SharedRepository shared(connection);
+        for (const RecordEntry& entry : f.entries) {
+            const Status status = shared.push(entry, false);
+            if (!status.ok()) state.SkipWithError(status.message.c_str());
+        }
+    }
+    reportBytes(state);
+}
+
+void BM_PsqlCopyIn100Records(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.sql("TRUNCATE copy_files");
+        f.sql("CHECKPOINT");
+        state.ResumeTiming();
+        if (!f.psql("\\copy copy_files FROM '" + f.copyFile.string() + "' WITH (FORMAT binary)"))
+            state.SkipWithError("psql COPY FROM failed");
+    }
+    reportBytes(state);
+}
+
+void BM_VelyraPull100Records(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    PgConnection connection;
+    connection.open(f.cluster->conninfo());
+    const fs::path target = kRoot / "target";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::current_path(kRoot);
+        fs::remove_all(target);
+        fs::create_directories(target);
+        fs::current_path(target);
+        state.ResumeTiming();
+        RecordsIndex index;
+        SharedRepository shared(connection);
+        for (const RecordEntry& entry : f.entries) {
+            const Status status = shared.pull(std::string(entry.key.utf8_str()), index);
+            if (!status.ok()) state.SkipWithError(status.message.c_str());
+        }
+    }
+    fs::current_path(kRoot);
+    reportBytes(state);
+}
+
+void BM_PsqlCopyOut100Records(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    const fs::path out = kRoot / "out.copy";
+    for (auto _ : state) {
+        if (!f.psql("\\copy copy_files TO '" + out.string() + "' WITH (FORMAT binary)"))
+            state.SkipWithError("psql COPY TO failed");
+    }
+    reportBytes(state);
+}
+
+// 100,000 cases over three years, 400 devices, a third in each review state.
+void BM_VelyraList100000Cases(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    static bool filled = false;
+    if (!filled) {
+        f.sql("TRUNCATE velyra.records CASCADE");
+        f.sql("INSERT INTO velyra.records (record_key, record_name, record_type, device_kind, device_serial,"
+              " incident_start, uploaded_by, uploaded_at)"
+              " SELECT 'AED' || lpad((10000000 + n % 400)::text, 8, '0') || n, 'Subject' || lpad(n::text, 6, '0'),"
+              " 'Subject', 'AED', (10000000 + n % 400)::text,"
+              " timestamp '2024-01-01' + n * interval '15 minutes', '', now()"
+              " FROM generate_series(1, " + std::to_string(kListedCases) + ") AS n");
+        // Every case starts as new; reviews move two thirds on, as reviewers would.
+        f.sql("UPDATE velyra.records SET review_state = (ARRAY['new', 'in review', 'reviewed'])"
+              "[1 + substr(record_key, 12)::int % 3]::velyra.review_state WHERE substr(record_key, 12)::int % 3 <> 0");
+        f.sql("VACUUM ANALYZE velyra.records");
+        filled = true;
+    }
+    PgConnection connection;
+    connection.open(f.cluster->conninfo());
+    SharedListFilter filter;
+    switch (state.range(0)) {
+    case 0: filter.state = "new"; filter.since = "2026-06-01"; break;     // open cases of the last months
+    case 1: filter.serial = "10000042"; break;                            // one device's history
+    case 2: filter.since = "2026-11-01"; filter.until = "2026-12-01"; break; // one month
+    case 3: filter.state = "in review"; break;                           // a third of everything
+    }
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<SharedRecordRow> listed;
+        const Status status = SharedRepository(connection).list(filter, listed);
+        if (!status.ok()) state.SkipWithError(status.message.c_str());
+        rows = listed.size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+BENCHMARK(BM_VelyraPush100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PsqlCopyIn100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_VelyraPull100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PsqlCopyOut100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_VelyraList100000Cases)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer initializer;
+    wxLog::SetActiveTarget(new wxLogStderr);
+    wxLog::SetLogLevel(wxLOG_Warning);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::cout << "100 records: " << fixture().bytes / 1e6 << " MB\n";
+    return 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "central/SharedRecord.h"
+#include "central/SharedStatus.h"
+
+#include <wx/string.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+namespace velyra {
+
+class ProgressReporter;
+class RecordsIndex;
+struct RecordEntry;
+
+namespace central {
+class PgConnection;
+}
+
+// The saved-records page's side of the shared repository: one connection for
+// the run, opened on first use from the connection setting (asking for a
+// password the server wants and ~/.pgpass lacks), the review state of each
+// local record, and the transfers with progress and cancel.
+class SavedRecordsSharing {
+public:
+    // Asks for a password; empty to give up. Tests replace it.
+    using PasswordPrompt = std::function<std::string(const std::string& user)>;
+
+    SavedRecordsSharing(wxWindow* parent, std::function<wxString()> serverSetting);
+    ~SavedRecordsSharing();
+
+    void setPasswordPrompt(PasswordPrompt prompt) { prompt_ = std::move(prompt); }
+    bool configured() const { return !serverSetting_().empty(); }
+    bool connected() const;
+    // Opens the connection when it is not open. False with the reason shown.
+    bool Connect();
+
+    // The shown state of a record: its review state, "Not uploaded", or
+    // empty while no connection is open.
+    wxString StateText(const wxString& key) const;
+    // Reads the states of these keys when connected; a failure closes the connection quietly.
+    void RefreshStates(const std::vector<wxString>& keys);
+
+    // Each shows its own result or failure and returns whether everything went through.
+    bool Upload(const std::vector<RecordEntry>& entries, bool deidentify, ProgressReporter& progress);
+    bool Fetch(const std::vector<std::string>& keys, RecordsIndex& index, ProgressReporter& progress);
+    bool MarkReviewed(const std::vector<wxString>& keys, const wxString& note);
+    // The shared records a filter selects, for the fetch dialog.
+    central::Status List(const central::SharedListFilter& filter, std::vector<central::SharedRecordRow>& rows);
+
+private:
+    // A lost connection is closed so the next action reconnects.
+    void Forget(const central::Status& status);
+    void ShowFailure(const central::Status& status, const wxString& caption);
+
+    wxWindow* parent_;
+    std::function<wxString()> serverSetting_;
+    PasswordPrompt prompt_;
+    std::unique_ptr<central::PgConnection> connection_;
+    std::map<std::string, std::string> states_;
+};
+
+} // namespace velyra

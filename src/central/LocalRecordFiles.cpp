@@ -1,0 +1,80 @@
+#include "central/LocalRecordFiles.h"
+
+#include "central/Sha256.h"
+#include "storage/RecordArchiver.h"
+#include "storage/RecordEntry.h"
+#include "storage/SafeReplaceFile.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <map>
+
+namespace velyra::central {
+
+namespace {
+
+const char kRepositoryFolder[] = "Repository";
+
+std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+} // namespace
+
+const std::vector<std::string>& LocalRecordFiles::extensions() {
+    static const std::vector<std::string> kinds = {"dat", "evt", "au", "header"};
+    return kinds;
+}
+
+Status LocalRecordFiles::read(const wxString& key, std::vector<SharedRecordFile>& files) {
+    files.clear();
+    const wxString header = RecordArchiver::FindHeaderOnDatabasePath(key);
+    if (header.empty())
+        return Status::of(Outcome::NotFound, utf8(key) + ": no header file of this record in the repository");
+    for (const std::string& extension : extensions()) {
+        wxFileName path(header);
+        path.SetExt(wxString::FromUTF8(extension.c_str()));
+        if (!path.FileExists()) continue;
+        SharedRecordFile file;
+        file.extension = extension;
+        if (!readWholeFile(path.GetFullPath(), file.content))
+            return Status::of(Outcome::LocalFailure, "cannot read " + utf8(path.GetFullPath()));
+        file.sha256 = Sha256Digest(file.content);
+        files.push_back(std::move(file));
+    }
+    return Status::success();
+}
+
+Status LocalRecordFiles::write(const wxString& key, const std::vector<SharedRecordFile>& files) {
+    if (!wxDirExists(kRepositoryFolder) && !wxMkdir(kRepositoryFolder, 0777))
+        return Status::of(Outcome::LocalFailure, "cannot create the folder Repository");
+    std::vector<wxString> written;
+    const auto undo = [&](const std::string& message) {
+        wxLogNull quiet;
+        for (const wxString& path : written) wxRemoveFile(path);
+        return Status::of(Outcome::LocalFailure, message);
+    };
+    for (const std::string& extension : extensions()) {
+        const auto file = std::find_if(files.begin(), files.end(),
+                                       [&](const SharedRecordFile& f) { return f.extension == extension; });
+        if (file == files.end()) continue;
+        const wxString path = wxString(kRepositoryFolder) + wxFILE_SEP_PATH + key + "." + extension;
+        if (!SafeReplaceFile::writeWhole(path, file->content)) return undo("cannot write " + utf8(path));
+        written.push_back(path);
+    }
+    return Status::success();
+}
+
+bool LocalRecordFiles::sameContent(const std::vector<SharedRecordFile>& a, const std::vector<SharedRecordFile>& b) {
+    std::map<std::string, std::string> digests;
+    for (const SharedRecordFile& file : a) digests[file.extension] = file.sha256;
+    if (digests.size() != a.size() || a.size() != b.size()) return false;
+    for (const SharedRecordFile& file : b) {
+        const auto found = digests.find(file.extension);
+        if (found == digests.end() || found->second != file.sha256) return false;
+    }
+    return true;
+}
+
+} // namespace velyra::central

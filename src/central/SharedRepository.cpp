@@ -1,0 +1,277 @@
+#include "central/SharedRepository.h"
+
+#include "central/LocalRecordFiles.h"
+#include "central/PgConnection.h"
+#include "central/Sha256.h"
+#include "storage/RecordEntry.h"
+#include "storage/RecordsIndex.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+
+namespace velyra::central {
+
+namespace {
+
+std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
+wxString wx(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+
+const char kRowColumns[] =
+    "record_key, record_name, record_type, surname, forename, date_of_birth, patient_id, event_date_time,"
+    " source_id, device_kind, device_serial, coalesce(to_char(incident_start, 'YYYY-MM-DD HH24:MI:SS'), ''),"
+    " deidentified, uploaded_by, to_char(uploaded_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), review_state::text,"
+    " coalesce(reviewer, ''), review_note, coalesce(to_char(reviewed_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), '')";
+
+SharedRecordRow rowAt(const PgResult& result, int row) {
+    SharedRecordRow r;
+    int c = 0;
+    for (std::string* field : {&r.key, &r.recordName, &r.recordType, &r.surname, &r.forename, &r.dateOfBirth,
+                               &r.patientId, &r.eventDateTime, &r.sourceId, &r.deviceKind, &r.deviceSerial,
+                               &r.incidentStart})
+        *field = result.value(row, c++);
+    r.deidentified = result.value(row, c++) == "t";
+    for (std::string* field : {&r.uploadedBy, &r.uploadedAt, &r.reviewState, &r.reviewer, &r.reviewNote,
+                               &r.reviewedAt})
+        *field = result.value(row, c++);
+    return r;
+}
+
+Status invalidKey(const std::string& key) {
+    return Status::of(Outcome::NotFound, "'" + key + "' is not a record key (letters, digits and underscores)");
+}
+
+} // namespace
+
+Status SharedRepository::sharedFiles(const std::string& key, std::vector<SharedRecordFile>& files) {
+    files.clear();
+    const PgResult result = connection_.exec(
+        "SELECT extension, content, sha256 FROM velyra.record_files WHERE record_key = $1 ORDER BY extension",
+        {PgParam::text(key)}, true);
+    if (!result.ok()) return connection_.failure(result, "reading the files of " + key);
+    for (int row = 0; row < result.rows(); ++row)
+        files.push_back({result.value(row, 0), result.value(row, 1), result.value(row, 2)});
+    return Status::success();
+}
+
+Status SharedRepository::push(const RecordEntry& entry, bool deidentify, const Proceed& proceed, bool* alreadyThere) {
+    if (alreadyThere) *alreadyThere = false;
+    const std::string key = utf8(entry.key);
+    if (!isValidRecordKey(key)) return invalidKey(key);
+    std::vector<SharedRecordFile> files;
+    const Status status = LocalRecordFiles::read(entry.key, files);
+    if (!status.ok()) return status;
+    return push(entry, files, deidentify, proceed, alreadyThere);
+}
+
+Status SharedRepository::push(const RecordEntry& entry, const std::vector<SharedRecordFile>& files, bool deidentify,
+                              const Proceed& proceed, bool* alreadyThere) {
+    if (alreadyThere) *alreadyThere = false;
+    const std::string key = utf8(entry.key);
+    if (!isValidRecordKey(key)) return invalidKey(key);
+    if (std::none_of(files.begin(), files.end(), [](const SharedRecordFile& f) { return f.extension == "header"; }))
+        return Status::of(Outcome::NotFound, key + ": no header file of this record");
+
+    const RecordKeyParts parts = splitRecordKey(key);
+    const auto patient = [&](const wxString& field) { return PgParam::text(deidentify ? std::string() : utf8(field)); };
+    Status status = connection_.begin();
+    if (!status.ok()) return status;
+    const auto abandon = [&](const Status& why) {
+        connection_.rollback();
+        return why;
+    };
+    // A concurrent push of the same key waits here on the key's index entry
+    // until the other transaction ends, then finds the key taken.
+    const PgResult inserted = connection_.exec(
+        "INSERT INTO velyra.records (record_key, record_name, record_type, surname, forename, date_of_birth,"
+        " patient_id, event_date_time, source_id, device_kind, device_serial, incident_start, deidentified,"
+        " uploaded_by, uploaded_at)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12::timestamp, $13::boolean, session_user, now())"
+        " ON CONFLICT (record_key) DO NOTHING RETURNING record_key",
+        {PgParam::text(key), PgParam::text(utf8(entry.recordName)), PgParam::text(utf8(entry.recordType())),
+         patient(entry.surname), patient(entry.forename), patient(entry.dateOfBirth), patient(entry.patientId),
+         PgParam::text(utf8(entry.eventDateTime)), PgParam::text(utf8(entry.sourceId)),
+         PgParam::text(parts.deviceKind), PgParam::text(parts.deviceSerial),
+         parts.incidentStart.empty() ? PgParam::null() : PgParam::text(parts.incidentStart),
+         PgParam::text(deidentify ? "true" : "false")});
+    if (!inserted.ok()) return abandon(connection_.failure(inserted, "uploading " + key));
+    if (inserted.rows() == 0) {
+        std::vector<SharedRecordFile> stored;
+        status = sharedFiles(key, stored);
+        connection_.rollback();
+        if (!status.ok()) return status;
+        if (!LocalRecordFiles::sameContent(files, stored))
+            return Status::of(Outcome::Refused, key +
+                                                    ": a record with this key is already in the shared repository "
+                                                    "with other content; nothing was changed");
+        if (alreadyThere) *alreadyThere = true;
+        return Status::success();
+    }
+    // The files in bulk, in the same transaction as the row.
+    std::vector<std::vector<const std::string*>> rows;
+    for (const SharedRecordFile& file : files) rows.push_back({&key, &file.extension, &file.content, &file.sha256});
+    status = connection_.copyIn("COPY velyra.record_files (record_key, extension, content, sha256)"
+                                " FROM STDIN (FORMAT binary)",
+                                rows, "uploading the files of " + key, proceed);
+    if (status.outcome == Outcome::Cancelled) return abandon(Status::of(Outcome::Cancelled, key + ": upload cancelled"));
+    if (!status.ok()) return abandon(status);
+    if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": upload cancelled"));
+    status = connection_.commit();
+    if (!status.ok()) return abandon(status);
+    return Status::success();
+}
+
+Status SharedRepository::pull(const std::string& key, RecordsIndex& index, const Proceed& proceed,
+                              std::string* localName, bool* alreadyThere) {
+    if (alreadyThere) *alreadyThere = false;
+    if (!isValidRecordKey(key)) return invalidKey(key);
+
+    Status status = connection_.begin();
+    if (!status.ok()) return status;
+    const auto abandon = [&](const Status& why) {
+        connection_.rollback();
+        return why;
+    };
+    const PgResult found = connection_.exec(std::string("SELECT ") + kRowColumns +
+                                                " FROM velyra.records WHERE record_key = $1",
+                                            {PgParam::text(key)});
+    if (!found.ok()) return abandon(connection_.failure(found, "downloading " + key));
+    if (found.rows() == 0)
+        return abandon(Status::of(Outcome::NotFound, key + ": no such record in the shared repository"));
+    const SharedRecordRow row = rowAt(found, 0);
+    if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": download cancelled"));
+    std::vector<SharedRecordFile> files;
+    status = sharedFiles(key, files);
+    if (!status.ok()) return abandon(status);
+    for (const SharedRecordFile& file : files)
+        if (Sha256Digest(file.content) != file.sha256)
+            return abandon(Status::of(Outcome::Refused, key + "." + file.extension +
+                                                            ": the stored file does not match its SHA-256; "
+                                                            "nothing was written"));
+
+    const int position = index.FindRecord(wx(key));
+    if (position >= 0) {
+        connection_.rollback();
+        std::vector<SharedRecordFile> local;
+        const Status read = LocalRecordFiles::read(wx(key), local);
+        if (read.ok() && LocalRecordFiles::sameContent(local, files)) {
+            if (alreadyThere) *alreadyThere = true;
+            if (localName) *localName = utf8(index.GetRecords()[position].recordName);
+            return Status::success();
+        }
+        return Status::of(Outcome::Refused, key + ": the local repository holds a different record with this key; "
+                                                  "nothing was changed");
+    }
+    if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": download cancelled"));
+    // Logged before the files leave the transaction: no copy exists without its audit row.
+    const PgResult logged =
+        connection_.exec("SELECT velyra.log_action($1, 'download', '')", {PgParam::text(key)});
+    if (!logged.ok()) return abandon(connection_.failure(logged, "downloading " + key));
+    status = connection_.commit();
+    if (!status.ok()) return abandon(status);
+
+    status = LocalRecordFiles::write(wx(key), files);
+    if (!status.ok()) return status;
+    wxString type = wx(row.recordType);
+    if (!RecordsIndex::IsStorableTypeName(type)) type = _("Subject");
+    if (index.GetNextRecordName(type).empty()) index.AddRecordType(type);
+    RecordEntry entry;
+    entry.key = wx(key);
+    entry.recordName = index.GetNextRecordName(type);
+    entry.surname = wx(row.surname);
+    entry.forename = wx(row.forename);
+    entry.dateOfBirth = wx(row.dateOfBirth);
+    entry.patientId = wx(row.patientId);
+    entry.eventDateTime = wx(row.eventDateTime);
+    entry.sourceId = wx(row.sourceId);
+    if (index.AddRecord(entry) != 0 || !index.Save())
+        return Status::of(Outcome::LocalFailure, key + ": the files were written but the records index could not "
+                                                       "be saved");
+    if (localName) *localName = utf8(entry.recordName);
+    return Status::success();
+}
+
+Status SharedRepository::list(const SharedListFilter& filter, std::vector<SharedRecordRow>& rows) {
+    rows.clear();
+    // Fixed fragments with numbered parameters: the values never become SQL text.
+    std::string sql = std::string("SELECT ") + kRowColumns + " FROM velyra.records WHERE true";
+    std::vector<PgParam> params;
+    const auto condition = [&](const char* column, const char* comparison, const char* type,
+                               const std::string& value) {
+        params.push_back(PgParam::text(value));
+        sql = sql + " AND " + column + comparison + "$" + std::to_string(params.size()) + type;
+    };
+    if (!filter.state.empty()) {
+        std::string state;
+        if (!normaliseReviewState(filter.state, state))
+            return Status::of(Outcome::Refused, "'" + filter.state + "' is no review state (new, in review, reviewed)");
+        condition("review_state", " = ", "::velyra.review_state", state);
+    }
+    if (!filter.since.empty()) condition("incident_start", " >= ", "::timestamp", filter.since);
+    if (!filter.until.empty()) condition("incident_start", " < ", "::timestamp", filter.until);
+    if (!filter.serial.empty()) condition("device_serial", " = ", "", filter.serial);
+    sql += " ORDER BY incident_start DESC NULLS LAST, record_key";
+    if (filter.limit > 0) sql += " LIMIT " + std::to_string(filter.limit);
+    const PgResult result = connection_.exec(sql, params);
+    if (!result.ok()) return connection_.failure(result, "listing the shared records");
+    rows.reserve(result.rows());
+    for (int row = 0; row < result.rows(); ++row) rows.push_back(rowAt(result, row));
+    return Status::success();
+}
+
+Status SharedRepository::review(const std::string& key, const std::string& state, const std::string* note) {
+    if (!isValidRecordKey(key)) return invalidKey(key);
+    std::string normal;
+    if (!normaliseReviewState(state, normal))
+        return Status::of(Outcome::Refused, "'" + state + "' is no review state (new, in review, reviewed)");
+    const PgResult result = connection_.exec(
+        "UPDATE velyra.records SET review_state = $2::velyra.review_state, review_note = coalesce($3, review_note)"
+        " WHERE record_key = $1 RETURNING record_key",
+        {PgParam::text(key), PgParam::text(normal), note ? PgParam::text(*note) : PgParam::null()});
+    if (!result.ok()) return connection_.failure(result, "reviewing " + key);
+    if (result.rows() == 0) return Status::of(Outcome::NotFound, key + ": no such record in the shared repository");
+    return Status::success();
+}
+
+Status SharedRepository::audit(const std::string& key, std::vector<AuditRow>& rows) {
+    rows.clear();
+    const std::string columns =
+        "SELECT id::text, to_char(at, 'YYYY-MM-DD\"T\"HH24:MI:SS.USOF'), actor, coalesce(record_key, ''), action,"
+        " detail FROM velyra.audit";
+    const PgResult result = key.empty()
+                                ? connection_.exec(columns + " ORDER BY id")
+                                : connection_.exec(columns + " WHERE record_key = $1 ORDER BY id", {PgParam::text(key)});
+    if (!result.ok()) return connection_.failure(result, "reading the audit trail");
+    for (int row = 0; row < result.rows(); ++row)
+        rows.push_back({result.value(row, 0), result.value(row, 1), result.value(row, 2), result.value(row, 3),
+                        result.value(row, 4), result.value(row, 5)});
+    return Status::success();
+}
+
+Status SharedRepository::reviewStates(const std::vector<std::string>& keys,
+                                      std::map<std::string, std::string>& states) {
+    states.clear();
+    if (keys.empty()) return Status::success();
+    // The keys travel as one array literal parameter; each element is quoted for the array syntax.
+    std::string array = "{";
+    for (const std::string& key : keys) {
+        if (!isValidRecordKey(key)) continue;
+        if (array.size() > 1) array += ',';
+        array += '"' + key + '"';
+    }
+    array += '}';
+    const PgResult result = connection_.exec(
+        "SELECT record_key, review_state::text FROM velyra.records WHERE record_key = ANY($1::text[])",
+        {PgParam::text(array)});
+    if (!result.ok()) return connection_.failure(result, "reading the review states");
+    for (int row = 0; row < result.rows(); ++row) states[result.value(row, 0)] = result.value(row, 1);
+    return Status::success();
+}
+
+Status SharedRepository::logAccess(const std::string& key, const std::string& action) {
+    const PgResult result = connection_.exec("SELECT velyra.log_action($1, $2, '')",
+                                             {PgParam::text(key), PgParam::text(action)});
+    return result.ok() ? Status::success() : connection_.failure(result, "recording " + action + " of " + key);
+}
+
+} // namespace velyra::central

@@ -1,0 +1,253 @@
+#include "cli/SharedCommand.h"
+
+#include "central/PgConnection.h"
+#include "central/SharedRepository.h"
+#include "central/SharedSchema.h"
+#include "storage/RecordsIndex.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+
+namespace velyra::cli {
+namespace {
+
+using namespace velyra::central;
+
+// The project's exit statuses beyond the common ones.
+constexpr int kInputUnreadable = 3;
+constexpr int kUnreachable = 4;
+constexpr int kRefused = 5;
+
+const char kHelp[] =
+    "usage: velyra-cli shared VERB [ARGS] [OPTIONS] [--server CONNINFO]\n"
+    "The organisation's shared case repository on a PostgreSQL server. The working folder's\n"
+    "repository and index stay the working copy; records are copied to and from the server\n"
+    "explicitly, each in one transaction.\n"
+    "verbs:\n"
+    "  init                  creates or upgrades the schema, its roles and rights (run once by the\n"
+    "                        database owner; prints the schema version)\n"
+    "  push KEY... [--deidentified]\n"
+    "                        uploads saved records (all files and the row, or nothing); a key\n"
+    "                        already there with other content is refused and nothing changes;\n"
+    "                        --deidentified leaves the patient fields empty; prints\n"
+    "                        \"uploaded\" or \"unchanged\" and the key\n"
+    "  pull KEY...           downloads records into Repository and the records index under the\n"
+    "                        next name of their type; prints \"downloaded\" or \"unchanged\", the\n"
+    "                        key and the local record name\n"
+    "  list [--state S] [--since DATE] [--until DATE] [--serial SERIAL] [--limit N]\n"
+    "                        key, record name, device kind, device serial, incident start,\n"
+    "                        review state, reviewer, review note, uploaded by, uploaded at,\n"
+    "                        de-identified (yes/no); newest incident first. DATE: YYYY-MM-DD\n"
+    "  review KEY --state S [--note TEXT]\n"
+    "                        sets the review state (new, in-review, reviewed) and the note\n"
+    "  audit [--record KEY]  the audit trail: number, time, user, key, action, detail\n"
+    "  grant ROLE USER       makes a database login an uploader, reviewer or administrator\n"
+    "--server CONNINFO: a PostgreSQL connection string (\"host=... dbname=... user=...\n"
+    "sslmode=verify-full\" or postgresql://...); without it the PG* environment variables apply.\n"
+    "Passwords come from ~/.pgpass (or PGPASSFILE) or are asked on the terminal; never put one\n"
+    "in CONNINFO.\n"
+    "exit status: 0 done, 1 record not found, 2 usage, 3 local file missing or unreadable,\n"
+    "4 server not reachable or connection lost, 5 refused (rights, conflicting content, no schema).\n";
+
+int exitStatus(const Status& status) {
+    switch (status.outcome) {
+    case Outcome::Ok: return kOk;
+    case Outcome::NotFound: return kNotFound;
+    case Outcome::Unreachable: return kUnreachable;
+    case Outcome::LocalFailure: return kInputUnreadable;
+    case Outcome::Refused:
+    case Outcome::Cancelled: return kRefused;
+    }
+    return kRefused;
+}
+
+int report(const Status& status) { return status.ok() ? kOk : fail(exitStatus(status), status.message); }
+
+// Tabs and line breaks would break the one-record-a-line output.
+std::string cell(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+int refuseUnknownOptions(const Args& args) {
+    for (const std::string& a : args)
+        if (a.rfind("--", 0) == 0) return fail(kUsage, "unknown option " + a);
+    return kOk;
+}
+
+bool isDate(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9') return false;
+    const int month = std::stoi(text.substr(5, 2)), day = std::stoi(text.substr(8, 2));
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+std::string askPassword(const std::string& user) {
+    if (!isatty(STDIN_FILENO)) return std::string();
+    const std::string prompt = "Password for database user " + user + ": ";
+    // getpass reads from the controlling terminal without echo.
+    char* typed = getpass(prompt.c_str());
+    if (!typed) return std::string();
+    std::string password = typed;
+    std::memset(typed, 0, std::strlen(typed));
+    return password;
+}
+
+// Keeps going after a record that failed; stops when the server is gone.
+int forEachKey(const Args& keys, const std::function<Status(const std::string&)>& action) {
+    int result = kOk;
+    for (const std::string& key : keys) {
+        const Status status = action(key);
+        if (status.ok()) continue;
+        const int code = fail(exitStatus(status), status.message);
+        if (result == kOk) result = code;
+        if (status.outcome == Outcome::Unreachable) break;
+    }
+    return result;
+}
+
+int push(PgConnection& connection, Args& args) {
+    const bool deidentified = takeFlag(args, "--deidentified");
+    if (int rc = refuseUnknownOptions(args)) return rc;
+    if (args.empty()) return fail(kUsage, "push needs at least one KEY");
+    RecordsIndex index;
+    SharedRepository shared(connection);
+    return forEachKey(args, [&](const std::string& key) {
+        const int position = index.FindRecord(wxString::FromUTF8(key.c_str()));
+        if (position < 0) return Status::of(Outcome::NotFound, "no record " + key + " in the index");
+        bool alreadyThere = false;
+        const Status status = shared.push(index.GetRecords()[position], deidentified, {}, &alreadyThere);
+        if (status.ok()) std::cout << (alreadyThere ? "unchanged\t" : "uploaded\t") << key << '\n';
+        return status;
+    });
+}
+
+int pull(PgConnection& connection, Args& args) {
+    if (int rc = refuseUnknownOptions(args)) return rc;
+    if (args.empty()) return fail(kUsage, "pull needs at least one KEY");
+    RecordsIndex index;
+    SharedRepository shared(connection);
+    return forEachKey(args, [&](const std::string& key) {
+        bool alreadyThere = false;
+        std::string name;
+        const Status status = shared.pull(key, index, {}, &name, &alreadyThere);
+        if (status.ok()) std::cout << (alreadyThere ? "unchanged\t" : "downloaded\t") << key << '\t' << name << '\n';
+        return status;
+    });
+}
+
+int list(PgConnection& connection, Args& args) {
+    SharedListFilter filter;
+    std::string limit;
+    takeOption(args, "--state", filter.state);
+    takeOption(args, "--since", filter.since);
+    takeOption(args, "--until", filter.until);
+    takeOption(args, "--serial", filter.serial);
+    takeOption(args, "--limit", limit);
+    if (int rc = refuseUnknownOptions(args)) return rc;
+    if (!args.empty()) return fail(kUsage, "list takes no operands");
+    std::string state;
+    if (!filter.state.empty() && !normaliseReviewState(filter.state, state))
+        return fail(kUsage, "--state must be new, in-review or reviewed");
+    for (const std::string* date : {&filter.since, &filter.until})
+        if (!date->empty() && !isDate(*date)) return fail(kUsage, "dates are written YYYY-MM-DD");
+    if (!limit.empty()) {
+        if (limit.find_first_not_of("0123456789") != std::string::npos || limit.size() > 9)
+            return fail(kUsage, "--limit needs a number");
+        filter.limit = std::stoi(limit);
+    }
+    std::vector<SharedRecordRow> rows;
+    const Status status = SharedRepository(connection).list(filter, rows);
+    if (!status.ok()) return report(status);
+    for (const SharedRecordRow& r : rows)
+        std::cout << r.key << '\t' << cell(r.recordName) << '\t' << r.deviceKind << '\t' << cell(r.deviceSerial) << '\t'
+                  << r.incidentStart << '\t' << r.reviewState << '\t' << cell(r.reviewer) << '\t'
+                  << cell(r.reviewNote) << '\t' << cell(r.uploadedBy) << '\t' << r.uploadedAt << '\t'
+                  << (r.deidentified ? "yes" : "no") << '\n';
+    return kOk;
+}
+
+int review(PgConnection& connection, Args& args) {
+    std::string state, note;
+    const bool hasState = takeOption(args, "--state", state);
+    const bool hasNote = takeOption(args, "--note", note);
+    if (int rc = refuseUnknownOptions(args)) return rc;
+    if (!hasState || args.size() != 1) return fail(kUsage, "review needs KEY and --state S");
+    std::string normal;
+    if (!normaliseReviewState(state, normal)) return fail(kUsage, "--state must be new, in-review or reviewed");
+    const Status status = SharedRepository(connection).review(args[0], normal, hasNote ? &note : nullptr);
+    if (status.ok()) std::cout << args[0] << '\t' << normal << '\n';
+    return report(status);
+}
+
+int audit(PgConnection& connection, Args& args) {
+    std::string key;
+    takeOption(args, "--record", key);
+    if (int rc = refuseUnknownOptions(args)) return rc;
+    if (!args.empty()) return fail(kUsage, "audit takes no operands");
+    std::vector<AuditRow> rows;
+    const Status status = SharedRepository(connection).audit(key, rows);
+    if (!status.ok()) return report(status);
+    for (const AuditRow& r : rows)
+        std::cout << r.id << '\t' << r.at << '\t' << cell(r.actor) << '\t' << r.key << '\t' << r.action << '\t'
+                  << cell(r.detail) << '\n';
+    return kOk;
+}
+
+int grant(PgConnection& connection, Args& args) {
+    if (int rc = refuseUnknownOptions(args)) return rc;
+    SharedSchema::Role role;
+    if (args.size() != 2 || !SharedSchema::parseRole(args[0], role))
+        return fail(kUsage, "grant needs ROLE (uploader, reviewer or administrator) and USER");
+    const Status status = SharedSchema::grant(connection, role, args[1]);
+    if (status.ok()) std::cout << "granted\t" << args[0] << '\t' << args[1] << '\n';
+    return report(status);
+}
+
+int init(PgConnection& connection, Args& args) {
+    if (int rc = refuseUnknownOptions(args)) return rc;
+    if (!args.empty()) return fail(kUsage, "init takes no operands");
+    std::vector<int> applied;
+    const Status status = SharedSchema::migrate(connection, &applied);
+    if (!status.ok()) return report(status);
+    for (int version : applied) std::cout << "applied\t" << version << '\n';
+    std::cout << "schema version\t" << SharedSchema::latestVersion() << '\n';
+    return kOk;
+}
+
+} // namespace
+
+int runShared(const Args& arguments) {
+    Args args = arguments;
+    if (int status = helpStatus(args, kHelp); status >= 0) return status;
+    std::string server;
+    const bool named = takeOption(args, "--server", server);
+    if (!named && std::find(args.begin(), args.end(), "--server") != args.end())
+        return fail(kUsage, "--server needs a connection string");
+    const std::string verb = takeVerb(args);
+    using Verb = int (*)(PgConnection&, Args&);
+    Verb run = nullptr;
+    if (verb == "init") run = init;
+    else if (verb == "push") run = push;
+    else if (verb == "pull") run = pull;
+    else if (verb == "list") run = list;
+    else if (verb == "review") run = review;
+    else if (verb == "audit") run = audit;
+    else if (verb == "grant") run = grant;
+    else {
+        std::cerr << kHelp;
+        return fail(kUsage, "unknown verb " + verb);
+    }
+    std::string reason;
+    if (named && !PgConnection::isWellFormed(server, &reason)) return fail(kUsage, "--server: " + reason);
+    PgConnection connection;
+    const Status opened = connection.open(server, askPassword);
+    if (!opened.ok()) return report(opened);
+    return run(connection, args);
+}
+
+} // namespace velyra::cli

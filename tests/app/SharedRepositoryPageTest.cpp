@@ -1,0 +1,131 @@
+// The saved-records page's shared-repository column and commands, and the
+// fetch dialog's filters, without a server: what the user is told when no
+// server is set or none answers, and what the filters ask for.
+#include "app/MainFrameIds.h"
+#include "app/SharedFetchDialog.h"
+#include "events/Incident.h"
+#include "storage/RecordsIndex.h"
+#include "support/MainFrameFixture.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+namespace velyra {
+namespace {
+
+using test::ModalExpectations;
+using Expected = ModalExpectations::Expected;
+
+class SharedRepositoryPage : public test::MainFrameFixture {
+protected:
+    void SetUp() override {
+        test::MainFrameFixture::SetUp();
+        previous_ = wxConfigBase::Set(
+            new wxFileConfig("velyra", "", dir_->path() + "/settings.ini", "", wxCONFIG_USE_LOCAL_FILE));
+        Incident incident(frame_->catalogue(), "AED12345678010326143005");
+        incident.ecg().assign(3000, 128);
+        incident.rawEvents().push_back({7, 0, 100});
+        ASSERT_GE(incident.saveToRepository(), 0);
+        RecordEntry entry;
+        entry.key = "AED12345678010326143005";
+        entry.recordName = frame_->records().GetNextRecordName("Subject");
+        ASSERT_EQ(0, frame_->records().AddRecord(entry));
+        frame_->FillSavedRecordsList();
+        frame_->ShowPage(PageState::SavedRecords);
+    }
+    void TearDown() override {
+        delete wxConfigBase::Set(previous_);
+        test::MainFrameFixture::TearDown();
+    }
+    void selectFirst() { frame_->savedList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); }
+
+    wxConfigBase* previous_ = nullptr;
+};
+
+TEST_F(SharedRepositoryPage, ShowsTheSharedColumnAndTheCommands) {
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(frame_->savedList()->GetColumn(4, heading));
+    EXPECT_EQ("Shared", heading.GetText());
+    EXPECT_EQ("", frame_->savedList()->GetItemText(0, 4)); // not connected: unknown, not "Not uploaded"
+    const std::pair<int, const char*> buttons[] = {
+        {ID_SAVED_UPLOAD, "Upload"}, {ID_SAVED_FETCH, "Fetch from shared repository..."},
+        {ID_SAVED_REVIEWED, "Mark reviewed"}};
+    for (const auto& [id, label] : buttons) {
+        auto* button = dynamic_cast<wxButton*>(shownControl(id));
+        ASSERT_NE(nullptr, button) << label;
+        EXPECT_EQ(label, button->GetLabel());
+    }
+}
+
+TEST_F(SharedRepositoryPage, CommandsSayWhatIsMissing) {
+    ModalExpectations::instance().expect({"No Record(s) selected", "Please select record(s) to upload", wxID_OK, {}});
+    click(ID_SAVED_UPLOAD);
+    ModalExpectations::instance().expect(
+        {"No Record(s) selected", "Please select record(s) to mark as reviewed", wxID_OK, {}});
+    click(ID_SAVED_REVIEWED);
+    selectFirst();
+    ModalExpectations::instance().expect(
+        {"Shared Repository",
+         "No shared repository is set for this workstation.\nSet its connection in Change Settings.", wxID_OK, {}});
+    click(ID_SAVED_UPLOAD);
+    ModalExpectations::instance().verify();
+}
+
+TEST_F(SharedRepositoryPage, AServerThatDoesNotAnswerIsReportedClearly) {
+    wxConfigBase::Get()->Write("/SharedRepository/Server", wxString("host=" + dir_->path() + "/no-server dbname=velyra"));
+    selectFirst();
+    ModalExpectations::instance().expect({"Shared Repository", "", wxID_OK, {}});
+    click(ID_SAVED_FETCH);
+    const auto& shown = ModalExpectations::instance().shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().message.StartsWith(
+        "The shared repository cannot be reached, or the connection to it was lost.\n"))
+        << shown.back().message;
+    EXPECT_NE(wxNOT_FOUND, shown.back().message.Find("cannot connect to the shared repository"));
+    ModalExpectations::instance().verify();
+}
+
+TEST(SharedFetchDialog, FiltersReachTheListingAndTheChosenKeysComeBack) {
+    central::SharedListFilter asked;
+    int listings = 0;
+    SharedFetchDialog dialog(nullptr, [&](const central::SharedListFilter& filter,
+                                          std::vector<central::SharedRecordRow>& rows) {
+        asked = filter;
+        ++listings;
+        central::SharedRecordRow a, b;
+        a.key = "AED1";
+        a.recordName = "Subject0001";
+        a.reviewState = "in review";
+        b.key = "ZUZ2";
+        b.recordName = "Subject0002";
+        b.reviewState = "reviewed";
+        rows = {a, b};
+        return central::Status::success();
+    });
+    dialog.sinceField()->SetValue("2026-03-01");
+    dialog.serialField()->SetValue(" 12345678 ");
+    dialog.stateChoice()->SetSelection(2); // All, New, In review, Reviewed
+    ASSERT_TRUE(dialog.Search());
+    EXPECT_EQ("2026-03-01", asked.since);
+    EXPECT_EQ("12345678", asked.serial);
+    EXPECT_EQ("in review", asked.state);
+    ASSERT_EQ(2, dialog.results()->GetItemCount());
+    EXPECT_EQ("In review", dialog.results()->GetItemText(0, 4));
+    dialog.results()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(std::vector<std::string>{"ZUZ2"}, dialog.SelectedKeys());
+
+    dialog.sinceField()->SetValue("1.3.2026");
+    ModalExpectations::instance().expect(
+        {"Fetch from shared repository", "Please enter the date as YYYY-MM-DD, for example 2026-03-01.", wxID_OK, {}});
+    EXPECT_FALSE(dialog.Search());
+    EXPECT_EQ(1, listings);
+    ModalExpectations::instance().verify();
+}
+
+} // namespace
+} // namespace velyra

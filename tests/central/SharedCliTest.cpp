@@ -1,0 +1,126 @@
+// velyra-cli shared: a synthetic rescue saved on one workstation, pushed,
+// listed, pulled on another byte for byte, reviewed, audited; and the exit
+// statuses scripts rely on.
+#include "central/SharedTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace velyra::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kKey[] = "AED12345678010326143005";
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class SharedCliTest : public SharedRepositoryTest {
+protected:
+    // A "shared" verb against the test's database (or the server given).
+    Result cli(const std::string& station, const std::string& arguments, const std::string& server = {}) {
+        return run(station, arguments + " --server '" + (server.empty() ? conninfo() : server) + "'");
+    }
+
+    Result run(const std::string& station, const std::string& arguments) {
+        fs::create_directories(workstation(station));
+        fs::create_directories(work_.path() + "/home");
+        const std::string command = "TZ=UTC HOME=" + work_.path() + "/home " VELYRA_RUN_DIR "/velyra-cli --workdir " +
+                                    workstation(station) + " " + arguments + " </dev/null 2>" + work_.path() +
+                                    "/stderr";
+        Result r{-1, {}, {}};
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+            const int status = ::pclose(p);
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        r.err = work_.read("stderr");
+        return r;
+    }
+};
+
+TEST_F(SharedCliTest, SavedRescueTravelsBetweenWorkstationsByteForByte) {
+    Result r = run("ambulance", "records save --synth --voice --serial 12345678 --start '2026-03-01 14:30:05'"
+                                " --surname Doe --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(workstation("ambulance") + "/Repository/" + kKey + ".au"));
+
+    r = cli("ambulance", std::string("shared push ") + kKey);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("uploaded\t") + kKey + "\n");
+    r = cli("ambulance", std::string("shared push ") + kKey);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("unchanged\t") + kKey + "\n");
+
+    r = cli("office", "shared list --state new --since 2026-03-01");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(std::string(kKey) + "\tSubject0001\tAED\t12345678\t2026-03-01 14:30:05\tnew\t", 0), 0u)
+        << r.out;
+    r = cli("office", "shared list --since 2026-03-02");
+    EXPECT_EQ(r.out, "");
+
+    r = cli("office", std::string("shared pull ") + kKey);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("downloaded\t") + kKey + "\tSubject0001\n");
+    for (const char* extension : {"header", "dat", "evt", "au"}) {
+        const std::string file = std::string("/Repository/") + kKey + "." + extension;
+        EXPECT_EQ(readFile(workstation("office") + file), readFile(workstation("ambulance") + file)) << extension;
+    }
+    EXPECT_NE(readFile(workstation("office") + "/cache.db").find("\"Doe\""), std::string::npos);
+
+    r = cli("office", std::string("shared review ") + kKey + " --state reviewed --note 'good CPR'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = cli("office", std::string("shared audit --record ") + kKey);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\tupload\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\tdownload\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\treview change\tnew -> reviewed: good CPR\n"), std::string::npos) << r.out;
+}
+
+TEST_F(SharedCliTest, ExitStatusesTellScriptsWhatWentWrong) {
+    createLogin("rita_rev", "reviewer");
+    saveLocally("ws", kKey, recordFiles(1));
+    saveLocally("other", kKey, recordFiles(2));
+    ASSERT_EQ(cli("ws", std::string("shared push ") + kKey).status, 0);
+    struct Case {
+        const char* station;
+        std::string arguments;
+        std::string server; // empty: the test's database as its superuser
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ws", "shared push AED99999999010326143005", "", 1, "no record AED99999999010326143005 in the index"},
+        {"ws", "shared pull AED99999999010326143005", "", 1, "no such record in the shared repository"},
+        {"ws", "shared review AED99999999010326143005 --state reviewed", "", 1, "no such record"},
+        {"ws", "shared list --state done", "", 2, "--state must be"},
+        {"ws", "shared list --since 1.3.2026", "", 2, "YYYY-MM-DD"},
+        {"ws", "shared frobnicate", "", 2, "unknown verb"},
+        {"ws", "shared grant janitor somebody", "", 2, "grant needs ROLE"},
+        {"ws", "shared list", "host=" + work_.path() + "/nowhere dbname=x", 4, "cannot connect"},
+        {"ws", "shared list", "colour=blue", 2, "--server: invalid connection option"},
+        {"other", std::string("shared push ") + kKey, "", 5, "with other content; nothing was changed"},
+        {"ws", std::string("shared push ") + kKey, conninfo("rita_rev"), 5, "permission denied"},
+    };
+    for (const Case& c : cases) {
+        const Result r = cli(c.station, c.arguments, c.server);
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.arguments;
+    }
+    const Result help = cli("ws", "shared --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("grant ROLE USER"), std::string::npos);
+}
+
+} // namespace
+} // namespace velyra::test

@@ -1,0 +1,444 @@
+// The shared case repository against a real PostgreSQL server: byte-exact
+// round trips, one winner among concurrent uploads, nothing left of a killed
+// upload, least rights per role, and the audit trail of a session.
+#include "central/SharedTestSupport.h"
+
+#include "central/LocalRecordFiles.h"
+#include "central/SharedRepository.h"
+#include "central/SharedSchema.h"
+#include "central/SharedSchemaMigrations.h"
+#include "storage/RecordsIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace velyra::test {
+namespace {
+
+using central::Outcome;
+using central::PgConnection;
+using central::PgParam;
+using central::SharedRepository;
+using central::Status;
+
+const char kKey[] = "AED12345678010326143005";
+
+RecordEntry indexEntry(const std::string& key) {
+    RecordsIndex index;
+    const int position = index.FindRecord(key);
+    EXPECT_GE(position, 0) << key;
+    return position >= 0 ? index.GetRecords()[position] : RecordEntry();
+}
+
+std::string count(PgConnection& connection, const std::string& sql, const std::string& key) {
+    const central::PgResult result = connection.exec(sql, {PgParam::text(key)});
+    EXPECT_TRUE(result.ok()) << result.errorMessage();
+    return result.ok() ? result.value(0, 0) : "?";
+}
+
+std::string storedFilesCount(PgConnection& c, const std::string& key) {
+    return count(c, "SELECT count(*) FROM velyra.record_files WHERE record_key = $1", key);
+}
+
+TEST_F(SharedRepositoryTest, RoundTripIsByteExactAndKeepsTheIndexEntry) {
+    const auto files = recordFiles(1, 1 << 20);
+    saveLocally("upload", kKey, files, "O\"Brien");
+    PgConnection connection;
+    connect(connection);
+    SharedRepository shared(connection);
+    Status status = shared.push(indexEntry(kKey), false);
+    ASSERT_TRUE(status.ok()) << status.message;
+
+    enter("review");
+    RecordsIndex index;
+    std::string name;
+    status = shared.pull(kKey, index, {}, &name);
+    ASSERT_TRUE(status.ok()) << status.message;
+    EXPECT_EQ(name, "Subject0001");
+    for (const auto& [extension, bytes] : files)
+        EXPECT_EQ(readFile(std::string("Repository/") + kKey + "." + extension), bytes) << extension;
+    RecordsIndex reread;
+    ASSERT_EQ(reread.GetRecords().size(), 1u);
+    const RecordEntry& entry = reread.GetRecords()[0];
+    EXPECT_EQ(entry.surname, "O\"Brien");
+    EXPECT_EQ(entry.patientId, "P-42");
+    EXPECT_EQ(entry.sourceId, "card-7");
+
+    // Pulling it again changes nothing and says so.
+    bool alreadyThere = false;
+    status = shared.pull(kKey, reread, {}, nullptr, &alreadyThere);
+    EXPECT_TRUE(status.ok() && alreadyThere) << status.message;
+    EXPECT_EQ(reread.GetRecords().size(), 1u);
+
+    std::vector<central::SharedRecordRow> rows;
+    ASSERT_TRUE(shared.list({}, rows).ok());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].deviceKind, "AED");
+    EXPECT_EQ(rows[0].deviceSerial, "12345678");
+    EXPECT_EQ(rows[0].incidentStart, "2026-03-01 14:30:05");
+    EXPECT_EQ(rows[0].uploadedBy, ThrowawayPostgres::superuser());
+    EXPECT_EQ(rows[0].reviewState, "new");
+}
+
+TEST_F(SharedRepositoryTest, DeidentifiedUploadKeepsTheRecordButNoPatientFields) {
+    const auto files = recordFiles(2);
+    saveLocally("upload", kKey, files);
+    PgConnection connection;
+    connect(connection);
+    SharedRepository shared(connection);
+    ASSERT_TRUE(shared.push(indexEntry(kKey), true).ok());
+    const central::PgResult row = connection.exec(
+        "SELECT surname || forename || date_of_birth || patient_id, event_date_time, deidentified"
+        " FROM velyra.records WHERE record_key = $1",
+        {PgParam::text(kKey)});
+    ASSERT_EQ(row.rows(), 1);
+    EXPECT_EQ(row.value(0, 0), "");
+    EXPECT_EQ(row.value(0, 1), "01/03/2026 14:30:05");
+    EXPECT_EQ(row.value(0, 2), "t");
+    enter("review");
+    RecordsIndex index;
+    ASSERT_TRUE(shared.pull(kKey, index).ok());
+    EXPECT_EQ(index.GetRecords()[0].surname, "");
+    EXPECT_EQ(readFile(std::string("Repository/") + kKey + ".dat"), files.at("dat"));
+}
+
+TEST_F(SharedRepositoryTest, KeyWithOtherContentIsRefusedAndNothingChanges) {
+    saveLocally("first", kKey, recordFiles(3));
+    saveLocally("second", kKey, recordFiles(4));
+    PgConnection connection;
+    connect(connection);
+    SharedRepository shared(connection);
+    enter("first");
+    ASSERT_TRUE(shared.push(indexEntry(kKey), false).ok());
+
+    enter("second");
+    const Status refused = shared.push(indexEntry(kKey), false);
+    EXPECT_EQ(refused.outcome, Outcome::Refused);
+    EXPECT_NE(refused.message.find("already in the shared repository with other content; nothing was changed"),
+              std::string::npos)
+        << refused.message;
+    // The same content again is no conflict.
+    enter("first");
+    bool alreadyThere = false;
+    EXPECT_TRUE(shared.push(indexEntry(kKey), false, {}, &alreadyThere).ok());
+    EXPECT_TRUE(alreadyThere);
+
+    // A pull over a different local record of that key is refused as well.
+    enter("second");
+    RecordsIndex index;
+    EXPECT_EQ(shared.pull(kKey, index).outcome, Outcome::Refused);
+    EXPECT_EQ(readFile(std::string("Repository/") + kKey + ".dat"), recordFiles(4).at("dat"));
+    EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.audit WHERE action = 'upload' AND record_key = $1", kKey),
+              "1");
+}
+
+// Both clients hold the same key with different files; exactly one upload
+// wins and the stored files are all the winner's.
+TEST_F(SharedRepositoryTest, ConcurrentUploadsOfOneKeyHaveOneWinnerAndNothingMixed) {
+    const int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string key = "ZUZ55500" + std::to_string(round) + "020326090000";
+        const auto filesA = recordFiles(10 + round), filesB = recordFiles(20 + round);
+        std::vector<central::SharedRecordFile> readA, readB;
+        saveLocally("a", key, filesA);
+        const RecordEntry entryA = indexEntry(key);
+        ASSERT_TRUE(central::LocalRecordFiles::read(key, readA).ok());
+        saveLocally("b", key, filesB);
+        const RecordEntry entryB = indexEntry(key);
+        ASSERT_TRUE(central::LocalRecordFiles::read(key, readB).ok());
+
+        PgConnection connectionA, connectionB;
+        connect(connectionA);
+        connect(connectionB);
+        // In the first rounds A holds its transaction open after its row until
+        // B has surely sent its own; in the others both start at one signal and race.
+        const bool staged = round < 2;
+        std::atomic<bool> go{false}, aInside{false};
+        Status statusA, statusB;
+        std::thread a([&] {
+            while (!go) std::this_thread::yield();
+            statusA = SharedRepository(connectionA).push(entryA, readA, false, [&] {
+                aInside = true;
+                if (staged) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return true;
+            });
+        });
+        std::thread b([&] {
+            while (!go) std::this_thread::yield();
+            if (staged)
+                while (!aInside) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            statusB = SharedRepository(connectionB).push(entryB, readB, false);
+        });
+        go = true;
+        a.join();
+        b.join();
+
+        ASSERT_NE(statusA.ok(), statusB.ok()) << statusA.message << " / " << statusB.message;
+        const Status& loser = statusA.ok() ? statusB : statusA;
+        EXPECT_EQ(loser.outcome, Outcome::Refused);
+        EXPECT_NE(loser.message.find("other content"), std::string::npos) << loser.message;
+        const auto& winner = statusA.ok() ? filesA : filesB;
+        EXPECT_EQ(storedFilesCount(connectionA, key), "4");
+        for (const auto& [extension, bytes] : winner) {
+            const central::PgResult stored = connectionA.exec(
+                "SELECT content FROM velyra.record_files WHERE record_key = $1 AND extension = $2",
+                {PgParam::text(key), PgParam::text(extension)}, true);
+            ASSERT_EQ(stored.rows(), 1) << extension;
+            EXPECT_TRUE(stored.value(0, 0) == bytes) << key << "." << extension << " is not the winner's";
+        }
+    }
+}
+
+// The uploading process dies between its row and its files: nothing of it
+// is visible then or afterwards, and the key is free again.
+TEST_F(SharedRepositoryTest, KilledUploadLeavesNothingVisible) {
+    saveLocally("upload", kKey, recordFiles(5));
+    const RecordEntry entry = indexEntry(kKey);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PgConnection connection;
+        if (!connection.open(conninfo()).ok()) ::_exit(2);
+        int steps = 0;
+        SharedRepository(connection).push(entry, false, [&] {
+            if (++steps == 2) { // the row and the first file are sent
+                const char go = 'x';
+                if (::write(ready[1], &go, 1) != 1) ::_exit(3);
+                for (;;) ::pause();
+            }
+            return true;
+        });
+        ::_exit(4);
+    }
+    ::close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(::read(ready[0], &go, 1), 1) << "the uploading process never got half-way";
+    ::close(ready[0]);
+
+    PgConnection observer;
+    connect(observer);
+    EXPECT_EQ(count(observer, "SELECT count(*) FROM velyra.records WHERE record_key = $1", kKey), "0");
+    ::kill(child, SIGKILL);
+    int waited = 0;
+    ::waitpid(child, &waited, 0);
+    ASSERT_TRUE(WIFSIGNALED(waited));
+
+    // The key is free once the server has rolled the dead session back.
+    SharedRepository shared(observer);
+    const Status again = shared.push(entry, false);
+    EXPECT_TRUE(again.ok()) << again.message;
+    EXPECT_EQ(storedFilesCount(observer, kKey), "4");
+    EXPECT_EQ(count(observer, "SELECT count(*) FROM velyra.audit WHERE action = 'upload' AND record_key = $1", kKey),
+              "1");
+}
+
+TEST_F(SharedRepositoryTest, CancelledUploadIsRolledBack) {
+    saveLocally("upload", kKey, recordFiles(6));
+    PgConnection connection;
+    connect(connection);
+    int steps = 0;
+    const Status status = SharedRepository(connection).push(indexEntry(kKey), false, [&] { return ++steps < 3; });
+    EXPECT_EQ(status.outcome, Outcome::Cancelled);
+    EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.records WHERE record_key = $1", kKey), "0");
+    EXPECT_EQ(storedFilesCount(connection, kKey), "0");
+}
+
+// What each role may do, tried for real against the server's rights.
+TEST_F(SharedRepositoryTest, RolesHaveTheLeastRightsTheirWorkNeeds) {
+    createLogin("alice_upl", "uploader");
+    createLogin("rita_rev", "reviewer");
+    createLogin("adam_adm", "administrator");
+    createLogin("nobody_x", "");
+    saveLocally("ws", kKey, recordFiles(7));
+    {
+        PgConnection uploader;
+        connect(uploader, "alice_upl");
+        ASSERT_TRUE(SharedRepository(uploader).push(indexEntry(kKey), false).ok());
+    }
+    saveLocally("ws", "AED12345678020326143005", recordFiles(8));
+
+    struct Case {
+        const char* login;
+        const char* statement;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"rita_rev", "INSERT INTO velyra.records (record_key, record_name, record_type, uploaded_by, uploaded_at)"
+                     " VALUES ('X1', 'Subject0001', 'Subject', '', now())", false},
+        {"rita_rev", "INSERT INTO velyra.record_files VALUES ('AED12345678010326143005', 'au', '', '')", false},
+        {"rita_rev", "DELETE FROM velyra.records", false},
+        {"rita_rev", "DELETE FROM velyra.record_files", false},
+        {"rita_rev", "UPDATE velyra.records SET surname = 'changed'", false},
+        {"rita_rev", "UPDATE velyra.records SET review_state = 'in review'", true},
+        {"rita_rev", "SELECT count(*) FROM velyra.audit", true},
+        {"alice_upl", "UPDATE velyra.records SET review_state = 'reviewed'", false},
+        {"alice_upl", "DELETE FROM velyra.records", false},
+        {"alice_upl", "SELECT count(*) FROM velyra.audit", false},
+        {"alice_upl", "UPDATE velyra.record_files SET content = ''", false},
+        {"alice_upl", "SELECT velyra.log_action('X', 'upload', 'forged')", false},
+        {"alice_upl", "INSERT INTO velyra.audit (action) VALUES ('delete')", false},
+        {"nobody_x", "SELECT count(*) FROM velyra.records", false},
+        {"adam_adm", "UPDATE velyra.audit SET detail = 'rewritten'", false},
+        {"adam_adm", "DELETE FROM velyra.audit", false},
+        {"adam_adm", "TRUNCATE velyra.audit", false},
+        {ThrowawayPostgres::superuser(), "UPDATE velyra.audit SET detail = 'rewritten'", false},
+        {ThrowawayPostgres::superuser(), "DELETE FROM velyra.audit", false},
+        {"adam_adm", "DELETE FROM velyra.records WHERE record_key = 'AED12345678010326143005'", true},
+    };
+    for (const Case& c : cases) {
+        PgConnection connection;
+        connect(connection, c.login);
+        const central::PgResult result = connection.exec(c.statement);
+        EXPECT_EQ(result.ok(), c.allowed) << c.login << ": " << c.statement << " -> " << result.errorMessage();
+        if (!c.allowed) {
+            EXPECT_EQ(result.sqlState(), "42501") << c.login << ": " << c.statement;
+        }
+    }
+
+    // Through the program: a reviewer's upload is refused with the reason, and
+    // an administrator hands out roles.
+    enter("ws");
+    PgConnection reviewer;
+    connect(reviewer, "rita_rev");
+    const Status upload = SharedRepository(reviewer).push(indexEntry("AED12345678020326143005"), false);
+    EXPECT_EQ(upload.outcome, Outcome::Refused);
+    EXPECT_NE(upload.message.find("permission denied"), std::string::npos) << upload.message;
+    PgConnection administrator;
+    connect(administrator, "adam_adm");
+    const Status granted =
+        central::SharedSchema::grant(administrator, central::SharedSchema::Role::Reviewer, "nobody_x");
+    EXPECT_TRUE(granted.ok()) << granted.message;
+    EXPECT_EQ(central::SharedSchema::grant(reviewer, central::SharedSchema::Role::Uploader, "nobody_x").outcome,
+              Outcome::Refused);
+    EXPECT_EQ(central::SharedSchema::grant(administrator, central::SharedSchema::Role::Uploader, "no_such_login").outcome,
+              Outcome::NotFound);
+}
+
+TEST_F(SharedRepositoryTest, AuditTrailRecordsEverySessionStepWithItsUser) {
+    createLogin("alice_upl", "uploader");
+    createLogin("rita_rev", "reviewer");
+    createLogin("adam_adm", "administrator");
+    saveLocally("ws", kKey, recordFiles(9));
+    PgConnection uploader, reviewer, administrator;
+    connect(uploader, "alice_upl");
+    connect(reviewer, "rita_rev");
+    connect(administrator, "adam_adm");
+    ASSERT_TRUE(SharedRepository(uploader).push(indexEntry(kKey), true).ok());
+    enter("desk");
+    RecordsIndex index;
+    ASSERT_TRUE(SharedRepository(reviewer).pull(kKey, index).ok());
+    ASSERT_TRUE(SharedRepository(reviewer).review(kKey, "in-review", nullptr).ok());
+    const std::string note = "shock delivered 9 s after analysis; fine";
+    ASSERT_TRUE(SharedRepository(reviewer).review(kKey, "reviewed", &note).ok());
+    ASSERT_TRUE(SharedRepository(reviewer).logAccess(kKey, "report").ok());
+    EXPECT_EQ(SharedRepository(reviewer).review("AED99999999010326143005", "reviewed", nullptr).outcome,
+              Outcome::NotFound);
+    std::vector<central::SharedRecordRow> rows;
+    ASSERT_TRUE(SharedRepository(reviewer).list({}, rows).ok());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].reviewer, "rita_rev");
+    EXPECT_EQ(rows[0].reviewNote, note);
+    EXPECT_FALSE(rows[0].reviewedAt.empty());
+    ASSERT_TRUE(administrator.exec("DELETE FROM velyra.records").ok());
+
+    std::vector<central::AuditRow> trail;
+    ASSERT_TRUE(SharedRepository(administrator).audit(kKey, trail).ok());
+    struct Expected {
+        const char* actor;
+        const char* action;
+        const char* detail;
+    };
+    const Expected expected[] = {
+        {"alice_upl", "upload", "de-identified"},
+        {"rita_rev", "download", ""},
+        {"rita_rev", "review change", "new -> in review"},
+        {"rita_rev", "review change", "in review -> reviewed: shock delivered 9 s after analysis; fine"},
+        {"rita_rev", "report", ""},
+        {"adam_adm", "delete", ""},
+    };
+    ASSERT_EQ(trail.size(), std::size(expected));
+    for (std::size_t i = 0; i < trail.size(); ++i) {
+        EXPECT_EQ(trail[i].actor, expected[i].actor) << i;
+        EXPECT_EQ(trail[i].action, expected[i].action) << i;
+        EXPECT_EQ(trail[i].detail, expected[i].detail) << i;
+        EXPECT_EQ(trail[i].key, kKey);
+        if (i > 0) {
+            EXPECT_LE(trail[i - 1].at, trail[i].at);
+        }
+    }
+}
+
+TEST_F(SharedRepositoryTest, ListFiltersByStateDateAndSerial) {
+    PgConnection connection;
+    connect(connection);
+    const char* keys[] = {"AED11111111010126100000", "AED11111111150226100000", "ZUZ22222222010326100000",
+                          "HXU33333333200326100000"};
+    for (int i = 0; i < 4; ++i) {
+        saveLocally("ws", keys[i], recordFiles(30 + i, 100));
+        ASSERT_TRUE(SharedRepository(connection).push(indexEntry(keys[i]), false).ok());
+    }
+    ASSERT_TRUE(SharedRepository(connection).review(keys[1], "reviewed", nullptr).ok());
+    struct Case {
+        central::SharedListFilter filter;
+        std::vector<std::string> keys; // newest incident first
+    };
+    const Case cases[] = {
+        {{}, {keys[3], keys[2], keys[1], keys[0]}},
+        {{"reviewed", "", "", "", 0}, {keys[1]}},
+        {{"new", "2026-02-01", "", "", 0}, {keys[3], keys[2]}},
+        {{"", "2026-02-15", "2026-03-02", "", 0}, {keys[2], keys[1]}},
+        {{"", "", "", "11111111", 0}, {keys[1], keys[0]}},
+        {{"", "", "", "", 1}, {keys[3]}},
+        {{"", "", "", "' OR true --", 0}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<central::SharedRecordRow> rows;
+        const Status status = SharedRepository(connection).list(c.filter, rows);
+        ASSERT_TRUE(status.ok()) << status.message;
+        std::vector<std::string> got;
+        for (const auto& row : rows) got.push_back(row.key);
+        EXPECT_EQ(got, c.keys) << c.filter.state << "|" << c.filter.since << "|" << c.filter.serial;
+    }
+}
+
+TEST_F(SharedRepositoryTest, MigrationsRunOnceAndRefuseANewerSchema) {
+    PgConnection connection;
+    connect(connection);
+    std::vector<int> applied;
+    ASSERT_TRUE(central::SharedSchema::migrate(connection, &applied).ok());
+    EXPECT_TRUE(applied.empty());
+    int version = 0;
+    ASSERT_TRUE(central::SharedSchema::currentVersion(connection, version).ok());
+    EXPECT_EQ(version, central::SharedSchema::latestVersion());
+    sql("INSERT INTO velyra.schema_migrations (version, description) VALUES (999, 'from the future')");
+    const Status refused = central::SharedSchema::migrate(connection);
+    EXPECT_EQ(refused.outcome, Outcome::Refused);
+    EXPECT_NE(refused.message.find("newer than this program"), std::string::npos) << refused.message;
+}
+
+TEST_F(SharedRepositoryTest, LostConnectionIsReportedAsUnreachable) {
+    saveLocally("ws", kKey, recordFiles(11));
+    PgConnection connection;
+    connect(connection);
+    const central::PgResult pid = connection.exec("SELECT pg_backend_pid()");
+    sql("SELECT pg_terminate_backend(" + pid.value(0, 0) + ")");
+    const Status status = SharedRepository(connection).push(indexEntry(kKey), false);
+    EXPECT_EQ(status.outcome, Outcome::Unreachable) << status.message;
+    EXPECT_NE(status.message.find("connection to the shared repository was lost"), std::string::npos);
+
+    PgConnection nowhere;
+    const Status unreachable = nowhere.open("host=/nonexistent-folder port=5432 dbname=x");
+    EXPECT_EQ(unreachable.outcome, Outcome::Unreachable);
+}
+
+} // namespace
+} // namespace velyra::test

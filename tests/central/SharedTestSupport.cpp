@@ -1,0 +1,103 @@
+#include "central/SharedTestSupport.h"
+
+#include "central/SharedSchema.h"
+#include "storage/RecordsIndex.h"
+
+#include <wx/log.h>
+
+#include <filesystem>
+
+namespace velyra::test {
+
+namespace fs = std::filesystem;
+
+// The index's notes ("CREATE") would bury the test output.
+const bool quietLog = (wxLog::SetLogLevel(wxLOG_Warning), true);
+
+ThrowawayPostgres& sharedCluster() {
+    static ThrowawayPostgres cluster;
+    return cluster;
+}
+
+void SharedRepositoryTest::SetUp() {
+    VELYRA_REQUIRE_POSTGRES();
+    static int databases = 0;
+    database_ = "case_" + std::to_string(++databases);
+    central::PgConnection admin;
+    ASSERT_TRUE(admin.open(sharedCluster().conninfo()).ok());
+    ASSERT_TRUE(admin.exec("CREATE DATABASE " + database_).ok()) << database_;
+    central::PgConnection owner;
+    connect(owner);
+    const central::Status status = central::SharedSchema::migrate(owner);
+    ASSERT_TRUE(status.ok()) << status.message;
+}
+
+void SharedRepositoryTest::TearDown() {
+    fs::current_path(work_.path());
+}
+
+std::string SharedRepositoryTest::conninfo(const std::string& user) const {
+    return sharedCluster().conninfo(user, database_.empty() ? "postgres" : database_);
+}
+
+void SharedRepositoryTest::connect(central::PgConnection& connection, const std::string& user) const {
+    const central::Status status = connection.open(conninfo(user));
+    ASSERT_TRUE(status.ok()) << status.message;
+}
+
+void SharedRepositoryTest::sql(const std::string& statement) {
+    central::PgConnection admin;
+    connect(admin);
+    const central::PgResult result = admin.exec(statement);
+    ASSERT_TRUE(result.ok()) << statement << ": " << result.errorMessage();
+}
+
+void SharedRepositoryTest::createLogin(const std::string& login, const std::string& role) {
+    // Logins are cluster-wide; tests reuse a name across databases.
+    central::PgConnection admin;
+    connect(admin);
+    admin.exec("CREATE ROLE " + login + " LOGIN");
+    if (role.empty()) return;
+    central::SharedSchema::Role parsed;
+    ASSERT_TRUE(central::SharedSchema::parseRole(role, parsed));
+    const central::Status granted = central::SharedSchema::grant(admin, parsed, login);
+    ASSERT_TRUE(granted.ok()) << granted.message;
+}
+
+std::map<std::string, std::string> SharedRepositoryTest::recordFiles(int salt, std::size_t datBytes) {
+    std::map<std::string, std::string> files;
+    const std::size_t sizes[] = {datBytes, 40, 2000, 300};
+    const char* extensions[] = {"dat", "evt", "au", "header"};
+    for (int f = 0; f < 4; ++f) {
+        std::string bytes(sizes[f], '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(salt) * 31 + f) & 0xFF);
+        files[extensions[f]] = bytes;
+    }
+    return files;
+}
+
+void SharedRepositoryTest::enter(const std::string& name) const {
+    fs::create_directories(workstation(name));
+    fs::current_path(workstation(name));
+}
+
+void SharedRepositoryTest::saveLocally(const std::string& station, const std::string& key,
+                                       const std::map<std::string, std::string>& files, const std::string& surname) {
+    enter(station);
+    for (const auto& [extension, bytes] : files) work_.write(station + "/Repository/" + key + "." + extension, bytes);
+    RecordsIndex index;
+    RecordEntry entry;
+    entry.key = key;
+    entry.recordName = index.GetNextRecordName("Subject");
+    entry.surname = surname;
+    entry.forename = "Jane";
+    entry.dateOfBirth = "1960-02-03";
+    entry.patientId = "P-42";
+    entry.eventDateTime = "01/03/2026 14:30:05";
+    entry.sourceId = "card-7";
+    ASSERT_EQ(index.AddRecord(entry), 0);
+    ASSERT_TRUE(index.Save());
+}
+
+} // namespace velyra::test
