@@ -1,0 +1,120 @@
+#include "cli/ExportCommand.h"
+
+#include "events/EventCatalogue.h"
+#include "export/CaseTextExports.h"
+#include "export/EdfExport.h"
+#include "export/ExportRecord.h"
+#include "export/WfdbExport.h"
+#include "storage/RecordsIndex.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace velyra::cli {
+
+const char kRecordExportHelp[] =
+    "  export-edf KEY... --out DIR [--with-patient]\n"
+    "                        EDF+ file <KEY>.edf: ECG in mV, impedance when recorded, the events as\n"
+    "                        annotations; patient field \"X X X X\" unless --with-patient\n"
+    "  export-wfdb KEY... --out DIR [--with-patient]\n"
+    "                        WFDB record <KEY>.hea, <KEY>.dat (format 16) and <KEY>.atr (events as\n"
+    "                        comment annotations with their text); patient details only with --with-patient\n"
+    "  export-csv KEY... --out DIR\n"
+    "                        the event list as <KEY>_events.csv (time,seconds,label,parameter)\n"
+    "  export-json KEY... --out DIR [--with-patient]\n"
+    "                        a summary <KEY>.json: event-log times, shocks, analyses, CPR (null until analysed)\n"
+    "                        Each prints \"written\" and the path of every file; DIR is created when missing.\n"
+    "                        A file that cannot be written is left out whole (exit 3).\n";
+
+namespace {
+
+using Writer = bool (*)(const ExportRecord&, const wxString& folder, bool withPatient, wxString& error,
+                        std::vector<wxString>& written);
+
+bool edf(const ExportRecord& r, const wxString& folder, bool withPatient, wxString& error, std::vector<wxString>& out) {
+    const wxString path = wxFileName(folder, r.entry.key + ".edf").GetFullPath();
+    if (!writeEdf(r, path, withPatient, error)) return false;
+    out.push_back(path);
+    return true;
+}
+
+bool wfdbRecord(const ExportRecord& r, const wxString& folder, bool withPatient, wxString& error,
+                std::vector<wxString>& out) {
+    if (!writeWfdb(r, folder, withPatient, error)) return false;
+    const wxString base = wxFileName(folder, r.entry.key).GetFullPath();
+    for (const wxString& ext : {wxString("hea"), wxString("dat"), wxString(kWfdbAnnotator)}) out.push_back(base + "." + ext);
+    return true;
+}
+
+bool csv(const ExportRecord& r, const wxString& folder, bool, wxString& error, std::vector<wxString>& out) {
+    const wxString path = wxFileName(folder, r.entry.key + "_events.csv").GetFullPath();
+    if (!writeTextFile(path, eventCsv(r), error)) return false;
+    out.push_back(path);
+    return true;
+}
+
+bool json(const ExportRecord& r, const wxString& folder, bool withPatient, wxString& error,
+          std::vector<wxString>& out) {
+    const wxString path = wxFileName(folder, r.entry.key + ".json").GetFullPath();
+    if (!writeTextFile(path, caseJson(r, withPatient), error)) return false;
+    out.push_back(path);
+    return true;
+}
+
+std::string text(const wxString& s) { return std::string(s.utf8_str()); }
+
+} // namespace
+
+bool isRecordExportVerb(const std::string& verb) {
+    return verb == "export-edf" || verb == "export-wfdb" || verb == "export-csv" || verb == "export-json";
+}
+
+int runRecordExport(const std::string& verb, Args& args) {
+    std::string out;
+    const bool hasOut = takeOption(args, "--out", out);
+    const bool withPatient = takeFlag(args, "--with-patient");
+    const auto catalogue = takeCatalogue(args);
+    if (!catalogue) return kFailure;
+    for (const std::string& a : args)
+        if (a.rfind("--", 0) == 0) return fail(kUsage, "unknown option " + a);
+    if (!hasOut || out.empty()) return fail(kUsage, "records " + verb + " needs --out DIR");
+    if (args.empty()) return fail(kUsage, "records " + verb + " takes KEY...");
+    if (withPatient && verb == "export-csv") return fail(kUsage, "export-csv holds no patient details");
+
+    Writer writer = verb == "export-edf" ? edf : verb == "export-wfdb" ? wfdbRecord : verb == "export-csv" ? csv : json;
+
+    RecordsIndex index;
+    std::vector<wxString> keys;
+    int status = kOk;
+    for (const std::string& operand : args) {
+        const wxString key = wxString::FromUTF8(operand.c_str());
+        if (index.FindRecord(key) < 0) status = fail(kNotFound, "no record " + operand + " in the index");
+        else if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    if (status != kOk) return status; // nothing written when a key is wrong
+
+    const wxString folder = wxString::FromUTF8(out.c_str());
+    if (!wxDirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return fail(kFailure, "cannot create the folder " + out);
+
+    for (const wxString& key : keys) {
+        ExportRecord record;
+        wxString error;
+        if (loadExportRecord(index, *catalogue, key, record, error) != LoadResult::Loaded) {
+            status = fail(kFailure, text(error));
+            continue;
+        }
+        std::vector<wxString> written;
+        if (!writer(record, folder, withPatient, error, written)) {
+            status = fail(kFailure, text(error));
+            continue;
+        }
+        for (const wxString& path : written) std::cout << "written\t" << text(path) << '\n';
+    }
+    return status;
+}
+
+} // namespace velyra::cli
