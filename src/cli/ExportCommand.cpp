@@ -1,6 +1,7 @@
 #include "cli/ExportCommand.h"
 
 #include "events/EventCatalogue.h"
+#include "export/CaseReportPdf.h"
 #include "export/CaseTextExports.h"
 #include "export/EdfExport.h"
 #include "export/ExportRecord.h"
@@ -26,6 +27,10 @@ const char kRecordExportHelp[] =
     "                        the event list as <KEY>_events.csv (time,seconds,label,parameter)\n"
     "  export-json KEY... --out DIR [--with-patient]\n"
     "                        a summary <KEY>.json: event-log times, shocks, analyses, CPR (null until analysed)\n"
+    "  report KEY... --out DIR [--paper a4|letter]\n"
+    "                        the case report <KEY>_report.pdf: summary with the patient details as\n"
+    "                        stored, event list, CPR section, 10-s ECG strips (25 mm/s, 10 mm/mV) around\n"
+    "                        every analysis and shock; paper from the locale (LC_ALL, LC_PAPER, LANG)\n"
     "                        Each prints \"written\" and the path of every file; DIR is created when missing.\n"
     "                        A file that cannot be written is left out whole (exit 3).\n";
 
@@ -64,27 +69,47 @@ bool json(const ExportRecord& r, const wxString& folder, bool withPatient, wxStr
     return true;
 }
 
+PaperSize reportPaper = a4Paper();
+
+bool report(const ExportRecord& r, const wxString& folder, bool, wxString& error, std::vector<wxString>& out) {
+    const wxString path = wxFileName(folder, r.entry.key + "_report.pdf").GetFullPath();
+    if (!writeCaseReportPdf(r, reportPaper, path, error)) return false;
+    out.push_back(path);
+    return true;
+}
+
 std::string text(const wxString& s) { return std::string(s.utf8_str()); }
 
 } // namespace
 
 bool isRecordExportVerb(const std::string& verb) {
-    return verb == "export-edf" || verb == "export-wfdb" || verb == "export-csv" || verb == "export-json";
+    return verb == "export-edf" || verb == "export-wfdb" || verb == "export-csv" || verb == "export-json" ||
+           verb == "report";
 }
 
 int runRecordExport(const std::string& verb, Args& args) {
     std::string out;
     const bool hasOut = takeOption(args, "--out", out);
     const bool withPatient = takeFlag(args, "--with-patient");
+    std::string paper;
+    const bool hasPaper = takeOption(args, "--paper", paper);
     const auto catalogue = takeCatalogue(args);
     if (!catalogue) return kFailure;
     for (const std::string& a : args)
         if (a.rfind("--", 0) == 0) return fail(kUsage, "unknown option " + a);
     if (!hasOut || out.empty()) return fail(kUsage, "records " + verb + " needs --out DIR");
     if (args.empty()) return fail(kUsage, "records " + verb + " takes KEY...");
-    if (withPatient && verb == "export-csv") return fail(kUsage, "export-csv holds no patient details");
+    if (withPatient && (verb == "export-csv" || verb == "report"))
+        return fail(kUsage, verb + " takes no --with-patient");
+    if (hasPaper && verb != "report") return fail(kUsage, "--paper goes with records report");
+    if (hasPaper && paper != "a4" && paper != "letter") return fail(kUsage, "--paper wants a4 or letter");
+    reportPaper = hasPaper ? (paper == "a4" ? a4Paper() : letterPaper()) : paperForLocale(paperLocaleFromEnvironment());
 
-    Writer writer = verb == "export-edf" ? edf : verb == "export-wfdb" ? wfdbRecord : verb == "export-csv" ? csv : json;
+    Writer writer = verb == "export-edf"    ? edf
+                    : verb == "export-wfdb" ? wfdbRecord
+                    : verb == "export-csv"  ? csv
+                    : verb == "report"      ? report
+                                            : json;
 
     RecordsIndex index;
     std::vector<wxString> keys;
