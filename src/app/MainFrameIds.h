@@ -44,6 +44,8 @@ enum MainFrameId {
     ID_HXU_SETTINGS = 6045,
     ID_EVENTS_SAVE_ALL = 6048,
     ID_TIMER_DEVICE_WATCH = 6049, // polls the kernel's device events
+    ID_SAVED_STANDARD_EXPORT = 6050,
+    ID_SAVED_CASE_REPORT = 6051,
 };
 
 } // namespace velyra

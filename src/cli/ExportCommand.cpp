@@ -1,11 +1,8 @@
 #include "cli/ExportCommand.h"
 
 #include "events/EventCatalogue.h"
-#include "export/CaseReportPdf.h"
-#include "export/CaseTextExports.h"
-#include "export/EdfExport.h"
 #include "export/ExportRecord.h"
-#include "export/WfdbExport.h"
+#include "export/RecordExports.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/filefn.h>
@@ -36,48 +33,6 @@ const char kRecordExportHelp[] =
 
 namespace {
 
-using Writer = bool (*)(const ExportRecord&, const wxString& folder, bool withPatient, wxString& error,
-                        std::vector<wxString>& written);
-
-bool edf(const ExportRecord& r, const wxString& folder, bool withPatient, wxString& error, std::vector<wxString>& out) {
-    const wxString path = wxFileName(folder, r.entry.key + ".edf").GetFullPath();
-    if (!writeEdf(r, path, withPatient, error)) return false;
-    out.push_back(path);
-    return true;
-}
-
-bool wfdbRecord(const ExportRecord& r, const wxString& folder, bool withPatient, wxString& error,
-                std::vector<wxString>& out) {
-    if (!writeWfdb(r, folder, withPatient, error)) return false;
-    const wxString base = wxFileName(folder, r.entry.key).GetFullPath();
-    for (const wxString& ext : {wxString("hea"), wxString("dat"), wxString(kWfdbAnnotator)}) out.push_back(base + "." + ext);
-    return true;
-}
-
-bool csv(const ExportRecord& r, const wxString& folder, bool, wxString& error, std::vector<wxString>& out) {
-    const wxString path = wxFileName(folder, r.entry.key + "_events.csv").GetFullPath();
-    if (!writeTextFile(path, eventCsv(r), error)) return false;
-    out.push_back(path);
-    return true;
-}
-
-bool json(const ExportRecord& r, const wxString& folder, bool withPatient, wxString& error,
-          std::vector<wxString>& out) {
-    const wxString path = wxFileName(folder, r.entry.key + ".json").GetFullPath();
-    if (!writeTextFile(path, caseJson(r, withPatient), error)) return false;
-    out.push_back(path);
-    return true;
-}
-
-PaperSize reportPaper = a4Paper();
-
-bool report(const ExportRecord& r, const wxString& folder, bool, wxString& error, std::vector<wxString>& out) {
-    const wxString path = wxFileName(folder, r.entry.key + "_report.pdf").GetFullPath();
-    if (!writeCaseReportPdf(r, reportPaper, path, error)) return false;
-    out.push_back(path);
-    return true;
-}
-
 std::string text(const wxString& s) { return std::string(s.utf8_str()); }
 
 } // namespace
@@ -103,13 +58,14 @@ int runRecordExport(const std::string& verb, Args& args) {
         return fail(kUsage, verb + " takes no --with-patient");
     if (hasPaper && verb != "report") return fail(kUsage, "--paper goes with records report");
     if (hasPaper && paper != "a4" && paper != "letter") return fail(kUsage, "--paper wants a4 or letter");
-    reportPaper = hasPaper ? (paper == "a4" ? a4Paper() : letterPaper()) : paperForLocale(paperLocaleFromEnvironment());
-
-    Writer writer = verb == "export-edf"    ? edf
-                    : verb == "export-wfdb" ? wfdbRecord
-                    : verb == "export-csv"  ? csv
-                    : verb == "report"      ? report
-                                            : json;
+    ExportOptions options;
+    options.paper = hasPaper ? (paper == "a4" ? a4Paper() : letterPaper()) : paperForLocale(paperLocaleFromEnvironment());
+    options.withPatient = withPatient;
+    options.format = verb == "export-edf"    ? ExportFormat::Edf
+                     : verb == "export-wfdb" ? ExportFormat::Wfdb
+                     : verb == "export-csv"  ? ExportFormat::Csv
+                     : verb == "report"      ? ExportFormat::Report
+                                             : ExportFormat::Json;
 
     RecordsIndex index;
     std::vector<wxString> keys;
@@ -122,6 +78,7 @@ int runRecordExport(const std::string& verb, Args& args) {
     if (status != kOk) return status; // nothing written when a key is wrong
 
     const wxString folder = wxString::FromUTF8(out.c_str());
+    options.folder = folder;
     if (!wxDirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
         return fail(kFailure, "cannot create the folder " + out);
 
@@ -133,7 +90,7 @@ int runRecordExport(const std::string& verb, Args& args) {
             continue;
         }
         std::vector<wxString> written;
-        if (!writer(record, folder, withPatient, error, written)) {
+        if (!exportRecord(record, options, written, error)) {
             status = fail(kFailure, text(error));
             continue;
         }

@@ -275,7 +275,7 @@ void CaseReport::drawStrip(ReportCanvas& canvas, double x, double y, const Strip
         canvas.setColour(styleColour(event.style()));
         canvas.text(ex, ly, label, 6.5, false, Align::Centre);
         canvas.setLineWidth(0.3);
-        canvas.line(ex, ly + 3.2, ex, bottom);
+        canvas.line(ex, y + kStripTitle + 7.4, ex, bottom);
     }
 
     canvas.setColour(kGrey);
