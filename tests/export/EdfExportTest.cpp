@@ -166,5 +166,36 @@ TEST(EdfWrite, FailedWriteLeavesNothing) {
     EXPECT_FALSE(dir.exists("missing"));
 }
 
+// A recording that does not fill its last 50-second data record: the samples
+// come back exactly, the padding is marked where the recording ends.
+TEST(EdfWrite, PartialLastDataRecordIsMarked) {
+    TempWorkDir dir;
+    ExportRecord record = syntheticRecord(sim::DeviceKind::Aed, "AED12345678010326143005");
+    SampleBuffer& ecg = record.incident->ecg();
+    ecg.resize(ecg.size() - 1000);
+    wxString error;
+    ASSERT_TRUE(writeEdf(record, "short.edf", false, error)) << error;
+    edf_hdr_struct hdr{};
+    const int h = edfopen_file_readonly("short.edf", &hdr, EDFLIB_READ_ALL_ANNOTATIONS);
+    ASSERT_GE(h, 0);
+    std::vector<double> read(ecg.size());
+    ASSERT_EQ(static_cast<int>(ecg.size()), edfread_physical_samples(h, 0, static_cast<int>(ecg.size()), read.data()));
+    int wrong = 0;
+    for (std::size_t i = 0; i < ecg.size(); ++i)
+        if (std::fabs(read[i] - (ecg[i] - 128) / 43.0) > 1e-9) ++wrong;
+    EXPECT_EQ(0, wrong);
+    bool marked = false;
+    for (long long i = 0; i < hdr.annotations_in_file; ++i) {
+        edf_annotation_struct a{};
+        ASSERT_EQ(0, edf_get_annotation(h, static_cast<int>(i), &a));
+        if (std::string(a.annotation) == "End of recording") {
+            marked = true;
+            EXPECT_NEAR(static_cast<double>(ecg.size()) / 170.66, static_cast<double>(a.onset) / EDFLIB_TIME_DIMENSION, 1e-4);
+        }
+    }
+    EXPECT_TRUE(marked);
+    edfclose_file(h);
+}
+
 } // namespace
 } // namespace velyra
