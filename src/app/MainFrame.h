@@ -182,6 +182,9 @@ private:
     void OnSavedExport(wxCommandEvent& event);
     void OnSavedImport(wxCommandEvent& event);
     void OnSavedDelete(wxCommandEvent& event);
+    void OnSavedStandardExport(wxCommandEvent& event);
+    void OnSavedCaseReport(wxCommandEvent& event);
+    void StandardExportSelected(bool caseReport);
     void OnSavedActivated(wxListEvent& event);
     void OnSavedColumnClick(wxListEvent& event);
     std::vector<int> SelectedSavedRows() const;

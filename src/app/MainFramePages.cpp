@@ -210,6 +210,11 @@ void MainFrame::BuildSavedRecordsPage() {
     AddCommand(buttons, ID_SAVED_DELETE, "btn_delete", _("Delete"));
     AddBack(buttons, ID_BACK_SAVED);
     page->Add(buttons, 0);
+    // The field's standard formats and the case report, for the selected records.
+    auto* standard = new wxBoxSizer(wxHORIZONTAL);
+    AddCommand(standard, ID_SAVED_STANDARD_EXPORT, "btn_saveall", _("Export..."));
+    AddCommand(standard, ID_SAVED_CASE_REPORT, "viewer_print", _("Case Report..."));
+    page->Add(standard, 0);
 }
 
 // One size for every page: each page (but the saved records, which may ask for

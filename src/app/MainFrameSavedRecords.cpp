@@ -8,6 +8,7 @@
 #include "app/SavedRecordsSharing.h"
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
+#include "export/StandardExportDialog.h"
 #include "resources/Pictures.h"
 #include "security/PasswordPromptDialog.h"
 #include "storage/RecordArchiver.h"
@@ -125,6 +126,20 @@ void MainFrame::DeleteSelectedRecords() {
 void MainFrame::OnSavedView(wxCommandEvent&) { ViewSelectedRecord(); }
 void MainFrame::OnSavedExport(wxCommandEvent&) { ExportSelectedRecords(); }
 void MainFrame::OnSavedImport(wxCommandEvent&) { ImportArchive(); }
+void MainFrame::OnSavedStandardExport(wxCommandEvent&) { StandardExportSelected(false); }
+void MainFrame::OnSavedCaseReport(wxCommandEvent&) { StandardExportSelected(true); }
+
+void MainFrame::StandardExportSelected(bool caseReport) {
+    const std::vector<int> rows = SelectedSavedRows();
+    if (rows.empty()) {
+        wxMessageBox(_("Export Warning, Please select record(s) to export"), _("No Record(s) selected"),
+                     wxCANCEL | wxICON_INFORMATION, this);
+        return;
+    }
+    std::vector<wxString> keys;
+    for (int row : rows) keys.push_back(records_->GetRecords()[row].key);
+    RunStandardExport(this, *records_, *catalogue_, keys, caseReport);
+}
 void MainFrame::OnSavedDelete(wxCommandEvent&) { DeleteSelectedRecords(); }
 void MainFrame::OnSavedActivated(wxListEvent& event) { ViewRecord(static_cast<int>(event.GetIndex())); }
 void MainFrame::OnSavedColumnClick(wxListEvent& event) { wxLogMessage("Column is: %d", event.GetColumn()); }

@@ -1,6 +1,7 @@
 #include "cli/RecordsCommand.h"
 
 #include "cli/IncidentVerbs.h"
+#include "cli/ExportCommand.h"
 
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
@@ -61,7 +62,8 @@ const char kHelp[] =
     "                        saves a synthetic rescue as the viewer's Save does (record type TYPE,\n"
     "                        default Subject; --voice: with the AED's voice recording);\n"
     "                        prints \"saved\", the record name and the key\n"
-    "show, analyse and save also take --catalogue FILE | --lang CODE.\n"
+    "%s"
+    "show, analyse, save and the export verbs also take --catalogue FILE | --lang CODE (event texts).\n"
     "Messages the program shows in boxes go to standard error as \"caption: text\".\n";
 
 const char kConfigName[] = "velyra"; // the program's own store: $HOME/.velyra
@@ -338,9 +340,14 @@ int saveSynthetic(Args& args) {
 
 int runRecords(const Args& input) {
     Args args = input;
-    if (const int status = helpStatus(args, kHelp); status >= 0) return status;
+    static const std::string help = [] {
+        std::string h = kHelp;
+        return h.replace(h.find("%s"), 2, kRecordExportHelp);
+    }();
+    if (const int status = helpStatus(args, help.c_str()); status >= 0) return status;
     const std::string verb = takeVerb(args);
     if (verb == "save") return saveSynthetic(args);
+    if (isRecordExportVerb(verb)) return runRecordExport(verb, args);
     if (verb == "delete") {
         RecordsIndex index;
         return deleteRecords(index, args);
@@ -363,7 +370,7 @@ int runRecords(const Args& input) {
         return analyse(index, *catalogue, args[0], json);
     }
     if (verb != "list" && verb != "export" && verb != "import") {
-        std::cerr << kHelp;
+        std::cerr << help;
         return fail(kUsage, "unknown verb records " + verb);
     }
     if (const int status = refuseUnknownOptions(args)) return status;

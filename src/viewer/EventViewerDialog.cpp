@@ -4,6 +4,7 @@
 #include "events/EcgDisplayCache.h"
 #include "events/EventTimeText.h"
 #include "events/Incident.h"
+#include "export/StandardExportDialog.h"
 #include "resources/Pictures.h"
 #include "storage/AuFile.h"
 #include "storage/PatientDetailsDialog.h"
@@ -40,6 +41,8 @@ wxBEGIN_EVENT_TABLE(EventViewerDialog, wxDialog)
     EVT_BUTTON(EventViewerDialog::ID_SAVE, EventViewerDialog::OnSave)
     EVT_BUTTON(EventViewerDialog::ID_PRINT, EventViewerDialog::OnPrint)
     EVT_BUTTON(EventViewerDialog::ID_PREVIEW, EventViewerDialog::OnPrintPreview)
+    EVT_BUTTON(EventViewerDialog::ID_STANDARD_EXPORT, EventViewerDialog::OnStandardExport)
+    EVT_BUTTON(EventViewerDialog::ID_CASE_REPORT, EventViewerDialog::OnStandardExport)
     EVT_BUTTON(EventViewerDialog::ID_BACK, EventViewerDialog::OnBack)
     EVT_LIST_ITEM_SELECTED(EventViewerDialog::ID_EVENT_LIST, EventViewerDialog::OnEventSelected)
     EVT_LIST_ITEM_ACTIVATED(EventViewerDialog::ID_EVENT_LIST, EventViewerDialog::OnEventSelected)
@@ -83,11 +86,14 @@ void EventViewerDialog::BuildControls() {
 
     // Buttons, and the voice player when there is a voice.
     auto* bar = new wxBoxSizer(wxHORIZONTAL);
-    auto* grid = new wxGridSizer(1, 4, 0, 2);
+    // Columns as wide as their own labels: six equal ones overflow in long languages.
+    auto* grid = new wxFlexGridSizer(1, 6, 0, 8);
     const struct { int id; const char* picture; wxString label; } buttons[] = {
         {ID_SAVE, "viewer_save", _("Save")},
         {ID_PRINT, "viewer_print", _("Print")},
         {ID_PREVIEW, "viewer_preview", _("Print Preview")},
+        {ID_STANDARD_EXPORT, "btn_saveall", _("Export...")},
+        {ID_CASE_REPORT, "viewer_print", _("Case Report...")},
         {ID_BACK, "viewer_back", _("Back")},
     };
     for (const auto& b : buttons) {
@@ -441,5 +447,17 @@ wxPreviewFrame* EventViewerDialog::ShowPrintPreview() {
 }
 
 void EventViewerDialog::OnBack(wxCommandEvent&) { EndModal(wxID_CANCEL); }
+
+// Exports work on saved records: their repository files are what the report's
+// checksums name and what a reader can be sent.
+void EventViewerDialog::OnStandardExport(wxCommandEvent& event) {
+    const bool caseReport = event.GetId() == ID_CASE_REPORT;
+    if (!index_ || index_->FindRecord(incident_->name()) < 0) {
+        wxMessageBox(_("Please save the record before exporting it."), caseReport ? _("Case Report") : _("Export Records"),
+                     wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+    RunStandardExport(this, *index_, incident_->catalogue(), {incident_->name()}, caseReport);
+}
 
 } // namespace velyra

@@ -44,7 +44,7 @@ class EventViewerDialog : public wxDialog {
 public:
     enum {
         ID_SCROLL = 6000, ID_EVENT_LIST = 6001, ID_SAVE = 6002, ID_PRINT = 6003, ID_PREVIEW = 6004, ID_BACK = 6005,
-        ID_PLAY = 6006, ID_STOP = 6007, ID_SHOW_IMPEDANCE = 6008
+        ID_PLAY = 6006, ID_STOP = 6007, ID_SHOW_IMPEDANCE = 6008, ID_STANDARD_EXPORT = 6009, ID_CASE_REPORT = 6010
     };
 
     // Takes the incident; its display cache and event list must be ready.
@@ -91,6 +91,7 @@ private:
     void OnPrint(wxCommandEvent& event);
     void OnPrintPreview(wxCommandEvent& event);
     void OnBack(wxCommandEvent& event);
+    void OnStandardExport(wxCommandEvent& event);
     void OnEventSelected(wxListEvent& event);
     void OnScroll(wxScrollEvent& event);
     void OnPlay(wxCommandEvent& event);

@@ -11,7 +11,12 @@
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
+#include "export/StandardExportDialog.h"
 #include "security/PasswordPromptDialog.h"
+
+#include <wx/checkbox.h>
+#include <wx/filepicker.h>
+#include <wx/radiobox.h>
 
 namespace velyra {
 namespace {
@@ -142,6 +147,55 @@ TEST_F(SavedRecordsPage, ExportThenImportRenumbers) {
     ASSERT_EQ(2, list().GetItemCount());
     EXPECT_EQ("Ann Roe", list().GetItemText(1, 3));
     EXPECT_TRUE(dir_->exists("Repository/AED22.dat"));
+}
+
+// Export... writes the chosen format for every selected record; a record that
+// cannot be written is named in one error box and leaves nothing behind.
+TEST_F(SavedRecordsPage, StandardExportOfSelectedRecords) {
+    saveRecord("AED11", "Doe", "Jo");
+    saveRecord("AED22", "Roe", "Ann");
+    const wxString out = wxString(dir_->path()) + "/out";
+    ASSERT_TRUE(wxMkdir(out));
+    dir_->write("out/AED22.edf/keep", "taken by a folder");
+    auto choose = [out](int format) {
+        return [out, format](wxDialog* d) {
+            auto* dialog = static_cast<StandardExportDialog*>(d);
+            dialog->formatChoice()->SetSelection(format);
+            dialog->folderPicker()->SetPath(out);
+            ASSERT_EQ(wxID_OK, dialog->Confirm());
+        };
+    };
+    select({0, 1});
+    ModalExpectations::instance().expect(Expected{"Export Records", "", wxID_OK, choose(1)}); // WFDB
+    ModalExpectations::instance().expect(Expected{"Export Records", "6 file(s) written to " + out, wxID_OK, {}});
+    wxCommandEvent exportEvent(wxEVT_BUTTON, ID_SAVED_STANDARD_EXPORT);
+    frame_->ProcessWindowEvent(exportEvent);
+    ModalExpectations::instance().verify();
+    for (const char* file : {"out/AED11.hea", "out/AED11.dat", "out/AED11.atr", "out/AED22.atr"})
+        EXPECT_TRUE(dir_->exists(file)) << file;
+
+    ModalExpectations::instance().expect(Expected{"Export Records", "", wxID_OK, choose(0)}); // EDF+
+    ModalExpectations::instance().expect(Expected{"Export Error", "", wxID_OK, {}});
+    frame_->ProcessWindowEvent(exportEvent);
+    const auto shown = ModalExpectations::instance().shown();
+    ModalExpectations::instance().verify();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(wxNOT_FOUND, shown.back().message.Find("AED22: "));
+    EXPECT_EQ(wxNOT_FOUND, shown.back().message.Find("AED11"));
+    EXPECT_TRUE(dir_->exists("out/AED11.edf"));
+    EXPECT_FALSE(dir_->exists("out/AED22.edf.part"));
+
+    // The case report asks for the folder only.
+    ModalExpectations::instance().expect(Expected{"Case Report", "", wxID_OK, [out](wxDialog* d) {
+                                                      auto* dialog = static_cast<StandardExportDialog*>(d);
+                                                      EXPECT_EQ(nullptr, dialog->formatChoice());
+                                                      dialog->folderPicker()->SetPath(out);
+                                                  }});
+    ModalExpectations::instance().expect(Expected{"Case Report", "2 file(s) written to " + out, wxID_OK, {}});
+    wxCommandEvent reportEvent(wxEVT_BUTTON, ID_SAVED_CASE_REPORT);
+    frame_->ProcessWindowEvent(reportEvent);
+    ModalExpectations::instance().verify();
+    EXPECT_TRUE(dir_->exists("out/AED22_report.pdf"));
 }
 
 TEST_F(SavedRecordsPage, ColumnClickOnlyLogs) {

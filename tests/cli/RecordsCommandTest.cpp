@@ -217,5 +217,53 @@ TEST(RecordsCommand, DeleteNeedsTheProgramsPassword) {
     EXPECT_EQ(std::string(kHxu) + "\tSubject0002\t\t\t\t\t02 Mar 2026 09:00:00 UTC\t\n", cli.run("w1", "list").out);
 }
 
+// The standard exports: every file listed on standard output, nothing written
+// when a key or the usage is wrong, the exit statuses scripts rely on.
+TEST(RecordsCommand, StandardExportsWriteListedFilesOrNothing) {
+    test::TempWorkDir dir;
+    RecordsCli cli(dir);
+    cli.saveTwo("w1");
+    const std::string out = dir.path() + "/out";
+    const std::string keys = std::string(kAed) + " " + kHxu + " --out " + out + kCatalogue;
+    const struct {
+        const char* verb;
+        std::vector<std::string> files;
+    } verbs[] = {{"export-edf", {".edf"}},
+                 {"export-wfdb", {".hea", ".dat", ".atr"}},
+                 {"export-csv", {"_events.csv"}},
+                 {"export-json", {".json"}}};
+    for (const auto& v : verbs) {
+        SCOPED_TRACE(v.verb);
+        const Result r = cli.run("w1", std::string(v.verb) + " " + keys);
+        ASSERT_EQ(0, r.status) << r.err;
+        std::string expected;
+        for (const char* key : {kAed, kHxu})
+            for (const std::string& suffix : v.files) {
+                expected += "written\t" + out + "/" + key + suffix + "\n";
+                EXPECT_TRUE(cli.exists("out/" + std::string(key) + suffix));
+            }
+        EXPECT_EQ(expected, r.out);
+    }
+    EXPECT_EQ(std::string::npos, cli.read("out/" + std::string(kAed) + ".edf").find("Doe"));
+    EXPECT_EQ(0, cli.run("w1", "export-edf " + std::string(kAed) + " --with-patient --out " + dir.path() + "/named" + kCatalogue).status);
+    EXPECT_NE(std::string::npos, cli.read("named/" + std::string(kAed) + ".edf").find("Doe"));
+
+    const struct {
+        std::string args;
+        int status;
+    } refused[] = {{"export-edf " + std::string(kAed) + " NOSUCHKEY --out " + dir.path() + "/none" + kCatalogue, 1},
+                   {"export-edf " + std::string(kAed) + kCatalogue, 2},
+                   {"export-csv --out " + dir.path() + "/none" + kCatalogue, 2},
+                   {"export-csv " + std::string(kAed) + " --with-patient --out " + dir.path() + "/none" + kCatalogue, 2},
+                   {"export-json " + std::string(kAed) + " --bogus --out " + dir.path() + "/none" + kCatalogue, 2}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args);
+        const Result r = cli.run("w1", c.args);
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_EQ("", r.out);
+        EXPECT_FALSE(cli.exists("none"));
+    }
+}
+
 } // namespace
 } // namespace velyra

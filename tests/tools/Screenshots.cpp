@@ -16,6 +16,7 @@
 #include "simulation/HxuCardWriter.h"
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
+#include "export/StandardExportDialog.h"
 #include "security/ChangeSettingsDialog.h"
 #include "app/SavedRecordsSharing.h"
 #include "app/SharedFetchDialog.h"
@@ -344,6 +345,12 @@ private:
             details->Show();
             capture(details, wxString::Format("%s/%s-patient-details.png", out, code));
             details->Destroy();
+            for (const bool caseReport : {false, true}) {
+                auto* exporter = new StandardExportDialog(viewer, caseReport, wxFileName::GetTempDir());
+                exporter->Show();
+                capture(exporter, wxString::Format("%s/%s-%s.png", out, code, caseReport ? "case-report" : "export"));
+                exporter->Destroy();
+            }
             viewer->Destroy();
         }
         auto* settings = new ChangeSettingsDialog(frame, wxID_ANY, _("Change Settings"));

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "export/ReportCanvas.h"
+
+typedef struct _cairo cairo_t;
+
+namespace velyra {
+
+// The report's canvas on a cairo context whose user space is millimetres;
+// text through Pango, so every script of the catalogues finds a font.
+class CairoReportCanvas : public ReportCanvas {
+public:
+    explicit CairoReportCanvas(cairo_t* cr) : cr_(cr) {}
+
+    void setColour(Colour colour) override;
+    void setLineWidth(double mm) override;
+    void line(double x1, double y1, double x2, double y2) override;
+    void polyline(const Points& points) override;
+    void text(double x, double y, const std::string& utf8, double points, bool bold, Align align) override;
+    double textWidth(const std::string& utf8, double points, bool bold) override;
+
+private:
+    cairo_t* cr_;
+};
+
+} // namespace velyra

@@ -1,0 +1,7 @@
+#include "export/CprFigures.h"
+
+namespace velyra {
+
+std::optional<CprFigures> cprFiguresFor(const ExportRecord&) { return std::nullopt; }
+
+} // namespace velyra
