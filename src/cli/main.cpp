@@ -9,6 +9,7 @@
 #include "cli/RecordsCommand.h"
 #include "cli/SynthCommand.h"
 #include "cli/ZuzCommand.h"
+#include "storage/ProgramTempFolder.h"
 
 #include <wx/filefn.h>
 #include <wx/init.h>
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         std::cout << "velyra-cli " VELYRA_VERSION "\n";
         return kOk;
     }
+    velyra::ClearStaleProgramTempFolders();
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kHelp;
         return args.empty() ? kUsage : kOk;

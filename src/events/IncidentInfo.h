@@ -3,6 +3,9 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace velyra {
 
 // One entry of a device's incident list: where the incident's data lies on
@@ -65,5 +68,11 @@ private:
 // The time part of the name of an incident whose start time was never found:
 // twelve zeros keep the name a valid, stable file name of the usual length.
 extern const char kUnknownStartTimeText[];
+
+// The serial a device writes as eight event parameters, each in decimal,
+// joined. It becomes part of file names, so a parameter no serial digit group
+// can be (negative, or more than four digits) is written as "_", and the
+// whole is never longer than 24 characters.
+wxString SerialFromEventParameters(const int32_t* parameters, std::size_t count);
 
 } // namespace velyra

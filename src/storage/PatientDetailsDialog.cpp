@@ -1,6 +1,7 @@
 #include "storage/PatientDetailsDialog.h"
 
 #include "storage/NewRecordTypeDialog.h"
+#include "storage/RecordSave.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/button.h>
@@ -103,6 +104,11 @@ void PatientDetailsDialog::TakeValues() {
 
 void PatientDetailsDialog::OnSaveDetails(wxCommandEvent&) {
     TakeValues();
+    if (index_.IsTypeFull(values_[0])) {
+        const SaveMessage full = DescribeSave(SaveResult::TypeFull, wxString(), values_[0]);
+        wxMessageBox(full.text, full.caption, wxOK | wxICON_WARNING, this);
+        return;
+    }
     EndModal(wxID_OK);
 }
 

@@ -24,7 +24,9 @@ public:
     WfdbWrapper(const WfdbWrapper&) = delete;
     WfdbWrapper& operator=(const WfdbWrapper&) = delete;
 
-    // Starts "<name>.header" and "<name>.dat" in the working directory.
+    // Where the record's files are written; the working directory by default.
+    void setOutputFolder(const wxString& folder) { session_.setOutputFolder(folder); }
+    // Starts "<name>.header" and "<name>.dat" in the output folder.
     // 0; -4 when "<name>.dat" and a description exceed 80 characters; -1 when
     // the header cannot be written (also for a name that is not letters,
     // digits and underscores); -2 when the signal file cannot be opened;
