@@ -75,7 +75,7 @@ bool CheckRecordLoads(const wxString& folder, const wxString& key, wxString& why
     std::array<int, wfdb::Session::kMaxSignals> frame{};
     for (long i = 0; i < header.length; ++i) {
         if (session.getvec(frame.data()) != static_cast<int>(signals))
-            return why = "its signal file does not match its header's checksums", false;
+            return why = "its signal file does not read as its header describes", false;
         // The devices' converters give 8 bits: any other value is damage.
         for (std::size_t s = 0; s < signals; ++s)
             if (frame[s] < 0 || frame[s] > 255) return why = "its signal file holds values no device records", false;

@@ -505,6 +505,27 @@ TEST_F(RecordArchiverTest, AFailedExportLeavesNoArchiveAndKeepsAnEarlierOne) {
     EXPECT_FALSE(fs::exists("no"));
 }
 
+// A link named details.db must not carry patient details anywhere, on export or on import.
+TEST_F(RecordArchiverTest, DetailsAreNeverWrittenThroughALinkNorLeftBehind) {
+    const std::string target = root.path() + "/elsewhere.txt";
+    test::writeFile(target, "someone else's file");
+    fs::create_directories(root.path() + "/a");
+    fs::create_symlink(target, root.path() + "/a/details.db");
+    exportFromA();
+    EXPECT_EQ("someone else's file", test::readFile(target));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() + "/a/details.db")));
+
+    fs::create_directories(root.path() + "/b");
+    fs::create_symlink(target, root.path() + "/b/details.db");
+    InDir b(root.path() + "/b");
+    RecordsIndex index;
+    RecordingArchiveUi ui;
+    ASSERT_EQ(RecordArchiver::kDone, importIntoB(ui, index));
+    EXPECT_EQ("Subject=2 Ward=1 | s3:Subject0001 w1:Ward0001 s1:Subject0002", describe(index));
+    EXPECT_EQ("someone else's file", test::readFile(target));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("details.db")));
+}
+
 TEST_F(RecordArchiverTest, CancelledDialogsChangeNothing) {
     InDir a(root.path() + "/a");
     RecordsIndex index;
