@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
 
     {
         sim::HxuCardImage card;
+        fs::create_directories("card");
         if (!sim::buildDemoHxuCard(catalogue, sim::HxuCardSettings(), when(5), 4, card) || !card.write("card"))
             return 1;
         writeSeed(corpus, "hxu_card", "demo-card",
