@@ -5,7 +5,7 @@
 # BUILD/fuzz-crashes/<target>/: keep it as tests/fuzz/regressions/<target>/<name>.
 # Usage: run.sh BUILD_DIR SECONDS
 set -uo pipefail
-build=$1
+build=$(cd "$1" && pwd) # absolute: each target works in a folder of its own
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 corpus="$build/fuzz-corpus"
