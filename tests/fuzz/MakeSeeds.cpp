@@ -137,7 +137,9 @@ int main(int argc, char** argv) {
             const sim::DataCellEmulator::Block block = cell.block(n);
             bool erased = true;
             for (uint8_t b : block) erased = erased && b == 0xFF;
-            if (!erased) bytes += fuzz::dataCellBlock(n, block.data());
+            // The table and the event blocks: the samples behind them only slow the parser's fuzzing down.
+            const bool samples = n >= sim::DataCellPacker::kFirstEcg && n < sim::DataCellEmulator::kBlocks - 2000;
+            if (!erased && !samples) bytes += fuzz::dataCellBlock(n, block.data());
         }
         writeSeed(corpus, "datacell_blocks", "demo-cell", bytes);
     }
