@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean pot deb test-package
+.PHONY: all deps configure build run test bench clean pot deb test-package fuzz
 
 all: build
 
@@ -39,8 +39,17 @@ bench: build
 	@bash bench/startup.sh $(BUILD_DIR)/run/velyra
 	@$(BUILD_DIR)/bench/bench_ecg_cache --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+# make fuzz [FUZZ_SECONDS=180] - every parser of outside input under libFuzzer
+# (clang, AddressSanitizer, UndefinedBehaviorSanitizer), that long per target.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 180
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -DVELYRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_all
+	@bash tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_BUILD_DIR)
 
 # Extracts the translatable texts of the program into the template.
 pot:

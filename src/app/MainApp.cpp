@@ -5,6 +5,7 @@
 #include "app/LanguageChoice.h"
 #include "app/MainFrame.h"
 #include "storage/ProgramFolders.h"
+#include "storage/ProgramTempFolder.h"
 
 #include <wx/apptrait.h>
 #include <wx/filefn.h>
@@ -90,6 +91,7 @@ bool MainApp::OnInit() {
     const wxString interfaceCode = locale_.GetCanonicalName().Left(2);
     auto* frame = new MainFrame(nullptr, interfaceCode, wxID_ANY, options.demo ? _(" Velyra - Demo") : " Velyra",
                                 wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
+    ClearStaleProgramTempFolders(); // after the frame: its log records what was cleared
     if (options.demo) {
         demo_ = std::make_unique<DemoDevices>();
         wxString error;

@@ -7,7 +7,7 @@
 namespace velyra::cli {
 
 // Exit statuses shared by every verb.
-enum ExitStatus { kOk = 0, kNotFound = 1, kUsage = 2, kFailure = 3 };
+enum ExitStatus { kOk = 0, kNotFound = 1, kUsage = 2, kFailure = 3, kRefused = 5 };
 
 using Args = std::vector<std::string>;
 

@@ -7,6 +7,7 @@
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
 #include "storage/DateOfBirth.h"
+#include "storage/RecordSave.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/filefn.h>
@@ -151,28 +152,30 @@ wxString eventDateText(const wxDateTime& start) {
     return start.Format("%d %b %Y ") + start.Format("%X") + start.Format(" %Z");
 }
 
+int saveRecord(Incident& incident, RecordEntry& entry, const std::string& type) {
+    RecordsIndex index;
+    const wxString typeName = fromUtf8(type);
+    const SaveResult result = SaveIncidentRecord(incident, index, typeName, entry);
+    if (result != SaveResult::Saved) {
+        wxString message = DescribeSave(result, incident.name(), typeName).text;
+        message.Replace("\n", " ");
+        return fail(kRefused, text(message));
+    }
+    return kOk;
+}
+
 int saveAsRecord(Incident& incident, const IncidentInfo& info, const PatientFields& patient) {
     bool dateOfBirthValid = false;
     const wxString dateOfBirth = normaliseDateOfBirth(fromUtf8(patient.dob), wxDateTime::Today(), dateOfBirthValid);
     if (!dateOfBirthValid) return fail(kUsage, kDateOfBirthUsage);
-    const wxString name = incident.name();
-    if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath()))
-        return fail(kFailure, "The record " + text(name) + " already exists. Save operation has been aborted");
-    RecordsIndex index;
-    const wxString type = fromUtf8(patient.type);
-    if (index.GetNextRecordName(type).empty()) return fail(kNotFound, "no record type " + patient.type);
-    if (incident.saveToRepository() < 0) return fail(kFailure, "Event NOT saved");
     RecordEntry entry;
-    entry.key = name;
-    entry.recordName = index.GetNextRecordName(type);
     entry.surname = fromUtf8(patient.surname);
     entry.forename = fromUtf8(patient.forename);
     entry.dateOfBirth = dateOfBirth;
     entry.patientId = fromUtf8(patient.patientId);
     entry.eventDateTime = eventDateText(info.startTime());
     entry.sourceId = info.sourceId();
-    if (index.AddRecord(entry) != 0) return fail(kFailure, "the records index refused " + text(entry.recordName));
-    if (!index.Save()) return fail(kFailure, "cannot write the records index");
+    if (const int status = saveRecord(incident, entry, patient.type)) return status;
     std::cout << "saved\t" << text(entry.recordName) << '\n';
     return kOk;
 }

@@ -3,6 +3,7 @@
 // What the verbs that read one incident (card, zuz, datacell, events) share.
 
 #include "cli/CliCommon.h"
+#include "storage/RecordEntry.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -49,8 +50,11 @@ int reportAnalysis(const Incident& incident, bool json);
 bool takePatientFields(Args& args, PatientFields& patient);
 // The event date text of a downloaded incident, as the viewer shows and stores it.
 wxString eventDateText(const wxDateTime& start);
-// As the program's Save: refused when the record exists, then the repository
-// files, then the index entry. Prints "saved<TAB>record name"; returns an exit status.
+// The program's Save (one shared path, voice included) of an incident with
+// the entry's details under the type; a refusal prints its message and gives
+// kRefused, leaving nothing of the record behind.
+int saveRecord(Incident& incident, RecordEntry& entry, const std::string& type);
+// saveRecord with the patient fields; prints "saved<TAB>record name".
 int saveAsRecord(Incident& incident, const IncidentInfo& info, const PatientFields& patient);
 
 } // namespace velyra::cli

@@ -2,7 +2,6 @@
 
 #include "cli/IncidentVerbs.h"
 #include "cli/ExportCommand.h"
-
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
 #include "events/EventTimeText.h"
@@ -301,36 +300,20 @@ int saveSynthetic(Args& args) {
     const wxString name = info.name();
 
     // The viewer's Save, with the patient-details dialog answered by the options.
-    if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath()))
-        return fail(kFailure, "The record " + text(name) + " already exists. Save operation has been aborted");
-    RecordsIndex index;
-    const wxString type = fromUtf8(o.type);
-    if (index.GetNextRecordName(type).empty()) return fail(kNotFound, "no record type " + o.type);
-
     Incident incident(*catalogue, name);
     incident.setStartTime(when);
     incident.ecg() = std::move(synthetic.ecg);
     if (!synthetic.icg.empty()) incident.icg() = std::move(synthetic.icg);
     incident.rawEvents() = std::move(synthetic.events);
-    if (!synthetic.voice.empty()) {
-        incident.voice() = std::move(synthetic.voice);
-        if (incident.writeTemporaryVoiceFile() < 0) return fail(kFailure, "Event NOT saved");
-    }
-    if (incident.saveToRepository() < 0) {
-        if (!incident.voiceFileStored() && !incident.voiceFile().empty()) wxRemoveFile(incident.voiceFile());
-        return fail(kFailure, "Event NOT saved");
-    }
+    if (!synthetic.voice.empty()) incident.voice() = std::move(synthetic.voice);
     RecordEntry entry;
-    entry.key = name;
-    entry.recordName = index.GetNextRecordName(type);
     entry.surname = fromUtf8(o.surname);
     entry.forename = fromUtf8(o.forename);
     entry.dateOfBirth = dateOfBirth;
     entry.patientId = fromUtf8(o.patientId);
     // The same date text as a download from a device gives.
     entry.eventDateTime = when.Format("%d %b %Y ") + when.Format("%X") + when.Format(" %Z");
-    if (index.AddRecord(entry) != 0) return fail(kFailure, "the records index refused " + text(entry.recordName));
-    if (!index.Save()) return fail(kFailure, "cannot write the records index");
+    if (const int status = saveRecord(incident, entry, o.type)) return status;
     showBox("Save Status", "Event successfully saved");
     std::cout << "saved\t" << text(entry.recordName) << '\t' << text(name) << '\n';
     return kOk;

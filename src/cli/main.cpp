@@ -10,6 +10,7 @@
 #include "cli/SharedCommand.h"
 #include "cli/SynthCommand.h"
 #include "cli/ZuzCommand.h"
+#include "storage/ProgramTempFolder.h"
 
 #include <wx/filefn.h>
 #include <wx/init.h>
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         std::cout << "velyra-cli " VELYRA_VERSION "\n";
         return kOk;
     }
+    velyra::ClearStaleProgramTempFolders();
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::cout << kHelp;
         return args.empty() ? kUsage : kOk;

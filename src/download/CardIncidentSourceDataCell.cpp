@@ -222,9 +222,10 @@ int CardIncidentSource::examineDataCell(CellBuild& build, std::size_t i) {
             return kDone;
         }
     }
-    wxString serial;
-    for (int k = s; k < s + 8 && k < static_cast<int>(working_.size()); ++k) serial << working_[k].parameter;
-    info.setSerial(serial);
+    int32_t digits[8];
+    std::size_t count = 0;
+    for (int k = s; k < s + 8 && k < static_cast<int>(working_.size()); ++k) digits[count++] = working_[k].parameter;
+    info.setSerial(SerialFromEventParameters(digits, count));
     if (autostart) {
         const int p = findCode(working_, build.basicPassed, s + 8, static_cast<int>(working_.size()));
         if (p >= 0)

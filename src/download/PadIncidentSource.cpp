@@ -141,9 +141,9 @@ int PadIncidentSource::buildFromPad(ProgressReporter& progress) {
             ++s;  // its second sector is read: the scan goes on after it
         }
 
-        wxString serial;
-        for (int i = o; i < o + 8; ++i) serial << working_[i].parameter;
-        info.setSerial(serial);
+        int32_t digits[8];
+        for (int i = 0; i < 8; ++i) digits[i] = working_[o + i].parameter;
+        info.setSerial(SerialFromEventParameters(digits, 8));
 
         if (autostart) {
             const int p = findCode(working_, code.selfTestPassed, o + 8, static_cast<int>(working_.size()));

@@ -5,12 +5,14 @@
 namespace velyra {
 
 wxString EventTimeText(int samples, double rate, bool withMilliseconds) {
-    const float s = static_cast<float>(samples) / static_cast<float>(rate);
-    const int hh = static_cast<int>(std::trunc(s / 3600.0f));
-    const int mm = static_cast<int>(std::trunc(s / 60.0f)) - 60 * hh;
-    const int ss = static_cast<int>(std::trunc(s)) - 60 * mm - 3600 * hh;
-    const int ms = static_cast<int>(std::trunc((s - std::trunc(s)) * 1000.0f));
-    wxString text = wxString::Format("%02d : %02d : %02d", hh, mm, ss);
+    // In double: a float loses whole seconds beyond a few hours of samples.
+    const double s = std::fabs(static_cast<double>(samples) / rate);
+    const long long whole = static_cast<long long>(std::trunc(s));
+    const long long hh = whole / 3600;
+    const long long mm = whole / 60 - 60 * hh;
+    const long long ss = whole - 60 * mm - 3600 * hh;
+    const int ms = static_cast<int>(std::trunc((s - std::trunc(s)) * 1000.0));
+    wxString text = wxString::Format("%s%02lld : %02lld : %02lld", samples < 0 ? "-" : "", hh, mm, ss);
     if (withMilliseconds) text << wxString::Format(".%03d", ms);
     return text;
 }

@@ -3,6 +3,8 @@
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
 #include "storage/AuFile.h"
+#include "storage/ProgramTempFolder.h"
+#include "storage/RecordLimits.h"
 #include "storage/SafeReplaceFile.h"
 #include "storage/WfdbWrapper.h"
 #include "wxUtility/ProgressReporter.h"
@@ -17,9 +19,7 @@ namespace velyra {
 
 namespace {
 
-const char kRepository[] = "Repository";
 
-wxString inRepository(const wxString& file) { return wxString(kRepository) + wxFILE_SEP_PATH + file; }
 
 wxString absolute(const wxString& path) {
     wxFileName name(path);
@@ -143,9 +143,16 @@ int Incident::buildEventList() {
     int shockNumber = 1;
     std::size_t monitorIndex = 0;
     bool monitorItemListed = false; // only an item a MONITOR added may be taken back
-    int32_t lastMarkTime = 0;
+    int64_t lastMarkTime = 0; // differences of two 32-bit times need 33 bits
+    std::size_t negativeTimes = 0;
 
     for (const RawEvent& raw : *rawEvents_) {
+        // A time counts samples from the recording's start: a negative one is
+        // damage, and would show and place as no real moment.
+        if (raw.time < 0) {
+            ++negativeTimes;
+            continue;
+        }
         EventItem item = EventItem::decode(catalogue_, raw);
         const std::string& m = item.mnemonic();
 
@@ -157,14 +164,14 @@ int Incident::buildEventList() {
             manualMode = true;
         } else if (m == "EV_SYS_CHKPAT") {
             checkPatientSeen = true;
-            if (shockAdvised && item.time() - lastMarkTime > 200) {
+            if (shockAdvised && int64_t{item.time()} - lastMarkTime > 200) {
                 // The advised shock was never given: mark it.
                 events_.push_back(EventItem::decode(catalogue_, RawEvent{8, 0, item.time()}));
                 shockAdvised = false;
                 lastMarkTime = item.time();
             }
             if (monitorItemListed && monitorIndex < events_.size() &&
-                item.time() - events_[monitorIndex].time() <= 199) {
+                int64_t{item.time()} - events_[monitorIndex].time() <= 199) {
                 events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(monitorIndex));
                 monitorItemListed = false;
             }
@@ -197,13 +204,14 @@ int Incident::buildEventList() {
 
         if (item.listed()) events_.push_back(item);
     }
+    if (negativeTimes > 0) wxLogWarning("Ignored %zu events with a negative time in %s", negativeTimes, name_);
     return 1;
 }
 
 int Incident::writeTemporaryVoiceFile() {
     if (!voice_) return 1;
     voiceFile_.clear();
-    const wxString path = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + wxFILE_SEP_PATH + "SavVlrAU");
+    const wxString path = CreateProgramTempFile("SavVlrAU");
     if (path.empty() || !writeAuFile(path, *voice_)) {
         if (!path.empty()) wxRemoveFile(path);
         return -3;
@@ -221,13 +229,14 @@ int Incident::formatEcgForDisplay(ProgressReporter* progress) {
     return 0;
 }
 
-int Incident::saveToRepository() {
+int Incident::saveToRepository(const wxString& folder) {
     wxLogMessage("Saving to repository");
-    if (!wxDirExists(kRepository)) {
+    const auto inRepository = [&](const wxString& file) { return folder + wxFILE_SEP_PATH + file; };
+    if (!wxDirExists(folder)) {
         bool made;
         {
             wxLogNull quiet;
-            made = wxMkdir(kRepository, 0777);
+            made = wxMkdir(folder, 0777);
         }
         if (!made) {
             wxLogError("Failed to create Repository Directory");
@@ -240,10 +249,13 @@ int Incident::saveToRepository() {
     const wxString header = name_ + ".header";
     const wxString signals = name_ + ".dat";
     RecordFiles files;
-    files.scratch(header);
-    files.scratch(signals);
+    // Written in place: a failed save removes them, and the folder is a
+    // record's staging folder whenever the index is to follow.
+    files.written(inRepository(header));
+    files.written(inRepository(signals));
     {
         WfdbWrapper wfdb;
+        wfdb.setOutputFolder(folder);
         const int created = icg_ ? wfdb.createEcgIcgRecord(name_, kIcgGain, WfdbWrapper::kAdcZero, startTime_)
                                  : wfdb.createEcgRecord(name_, WfdbWrapper::kAdcZero, startTime_);
         if (created != 0) {
@@ -267,19 +279,6 @@ int Incident::saveToRepository() {
             return -1;
         }
     }
-
-    const wxString headerTarget = inRepository(header);
-    if (!moveReplacing(header, headerTarget)) {
-        wxLogError("Failed rename1");
-        return -1;
-    }
-    files.written(headerTarget);
-    const wxString signalsTarget = inRepository(signals);
-    if (!moveReplacing(signals, signalsTarget)) {
-        wxLogError("Failed rename2");
-        return -1;
-    }
-    files.written(signalsTarget);
 
     std::vector<uint8_t> bytes(rawEvents_->size() * RawEvent::kSize);
     for (std::size_t i = 0; i < rawEvents_->size(); ++i) (*rawEvents_)[i].toBytes(&bytes[i * RawEvent::kSize]);
@@ -326,6 +325,11 @@ int Incident::loadFromRepository() {
         SampleBuffer& ecg = this->ecg();
         SampleBuffer* icg = signals == 2 ? &this->icg() : nullptr;
         const long length = wfdb.recordLength();
+        // Nothing a header merely claims is allocated: a record is a day at most.
+        if (length > limits::kEcgSamples) {
+            wxLogError("%s", wxString::Format("Refused record %s: %ld samples are more than a day's", name_, length));
+            return -2;
+        }
         for (long i = 0; i < length; ++i) {
             if (wfdb.readFrame() <= 0) return icg ? -3 : -2;
             ecg.push_back(static_cast<uint8_t>(wfdb.sample(0)));
@@ -341,6 +345,10 @@ int Incident::loadFromRepository() {
         in.Open(eventsPath, "rb");
     }
     if (!in.IsOpened()) return -3;
+    if (in.Length() > limits::kEventBytes) {
+        wxLogError("%s", "Refused record " + name_ + ": its event file is larger than any real one");
+        return -3;
+    }
     RawEventList& events = rawEvents();
     uint8_t record[RawEvent::kSize];
     for (;;) {

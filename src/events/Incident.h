@@ -69,14 +69,14 @@ public:
     wxString displayCachePath() const;
 
     // Writes "<name>.header", ".dat", ".evt" and, with a voice file, ".au"
-    // into "Repository", the header's base time being the start time (the
-    // moment of saving when that is not known): 4 saved with voice, 0 without; -1 when the folder,
+    // into the folder (a record's staging folder; "Repository" by default), the header's base time
+    // being the start time (the moment of saving when that is not known): 4 saved with voice, 0 without; -1 when the folder,
     // the signal files or the event file cannot be written (or there is no
     // ECG or no event list); -3 when the WFDB record cannot be created; -4
     // when a stored voice file cannot be copied, -5 when a temporary one
     // cannot be moved. A failed save leaves none of the record's files behind,
     // so it can be tried again; a temporary voice file stays where it was.
-    int saveToRepository();
+    int saveToRepository(const wxString& folder = "Repository");
     // Reads the record named name() found on the WFDB path: 1 with voice,
     // 3 without; the library's negative result when the record cannot be
     // opened (-2 for a record without one or two signals); -2 (one signal) or

@@ -65,4 +65,14 @@ wxString IncidentInfo::name() const {
     return name;
 }
 
+wxString SerialFromEventParameters(const int32_t* parameters, std::size_t count) {
+    constexpr std::size_t kMaxSerialLength = 24;
+    wxString serial;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int32_t p = parameters[i];
+        serial << (p >= 0 && p <= 9999 ? wxString::Format("%d", p) : wxString("_"));
+    }
+    return serial.Left(kMaxSerialLength);
+}
+
 } // namespace velyra

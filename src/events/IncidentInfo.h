@@ -74,4 +74,10 @@ private:
     std::string firstEventSector_;
 };
 
+// The serial a device writes as eight event parameters, each in decimal,
+// joined. It becomes part of file names, so a parameter no serial digit group
+// can be (negative, or more than four digits) is written as "_", and the
+// whole is never longer than 24 characters.
+wxString SerialFromEventParameters(const int32_t* parameters, std::size_t count);
+
 } // namespace velyra

@@ -26,9 +26,10 @@ bool parseRecordKey(const wxString& key, wxString& kind, wxString& serial, wxDat
     if (kind != "AED" && kind != "ZUZ" && kind != "HXU") return false;
     serial = key.Mid(3, key.length() - 3 - kTimeDigits);
     const wxString time = key.Right(kTimeDigits);
-    if (!time.IsNumber()) return false;
     start = wxDateTime();
-    if (time == kUnknownStartTimeText) return true;
+    // Undated incidents are named "U" and eleven hex digits; older records, twelve zeros.
+    if (time[0] == 'U' || time == wxString('0', kTimeDigits)) return true;
+    if (!time.IsNumber()) return false;
     // Two-digit years are those of this century, as the devices count them.
     const wxString full = time.Left(4) + "20" + time.Mid(4);
     wxString::const_iterator end;

@@ -40,7 +40,8 @@ LoadResult loadExportRecord(const RecordsIndex& index, const EventCatalogue& cat
                             ExportRecord& record, wxString& error);
 
 // The key is the device kind, its serial and the start time "%d%m%y%H%M%S"
-// (twelve zeros when unknown). False when the key has another form.
+// ("U" and eleven hex digits when unknown; twelve zeros in older records).
+// False when the key has another form.
 bool parseRecordKey(const wxString& key, wxString& kind, wxString& serial, wxDateTime& start);
 
 } // namespace velyra

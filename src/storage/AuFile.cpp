@@ -1,5 +1,6 @@
 #include "storage/AuFile.h"
 
+#include "storage/RecordLimits.h"
 #include "wxUtility/BigEndian.h"
 
 #include <wx/ffile.h>
@@ -72,13 +73,33 @@ bool writeWavFromAu(const wxString& auPath, const wxString& wavPath) {
 bool convertSpkToAu(const wxString& spkPath) {
     wxFFile in(spkPath, "rb");
     if (!in.IsOpened()) return false;
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(in.Length()));
-    if (!bytes.empty() && in.Read(bytes.data(), bytes.size()) != bytes.size()) return false;
-    in.Close();
-
+    const wxFileOffset length = in.Length();
+    // Streamed in pieces: an old voice file is never held whole, and one
+    // longer than a day's recording is no voice file.
+    if (length < 0 || length > limits::kVoiceSamples) return false;
     wxFileName au(spkPath);
     au.SetExt("au");
-    if (!writeAu(au.GetFullPath(), bytes.data(), bytes.size())) return false;
+    wxFFile out(au.GetFullPath(), "wb");
+    if (!out.IsOpened()) return false;
+    uint8_t header[kDataOffset];
+    const uint32_t fields[] = {kMagic, kDataOffset, static_cast<uint32_t>(length), kLinear8, kRate, kChannels, 0};
+    for (int i = 0; i < 7; ++i) writeBe32(header + 4 * i, fields[i]);
+    bool ok = out.Write(header, sizeof header) == sizeof header;
+    std::vector<uint8_t> buffer(64 * 1024);
+    wxFileOffset copied = 0;
+    while (ok) {
+        const std::size_t got = in.Read(buffer.data(), buffer.size());
+        for (std::size_t i = 0; i < got; ++i) buffer[i] = static_cast<uint8_t>(buffer[i] - 128);
+        ok = out.Write(buffer.data(), got) == got;
+        copied += static_cast<wxFileOffset>(got);
+        if (got < buffer.size()) break;
+    }
+    ok = out.Close() && ok && !in.Error() && copied == length;
+    in.Close();
+    if (!ok) {
+        wxRemoveFile(au.GetFullPath());
+        return false;
+    }
     return wxRemoveFile(spkPath);
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/DateOfBirth.h"
 #include "storage/NewRecordTypeDialog.h"
+#include "storage/RecordSave.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/button.h>
@@ -132,7 +133,13 @@ bool PatientDetailsDialog::TakeValues() {
 }
 
 void PatientDetailsDialog::OnSaveDetails(wxCommandEvent&) {
-    if (TakeValues()) EndModal(wxID_OK);
+    if (!TakeValues()) return;
+    if (index_.IsTypeFull(values_[0])) {
+        const SaveMessage full = DescribeSave(SaveResult::TypeFull, wxString(), values_[0]);
+        wxMessageBox(full.text, full.caption, wxOK | wxICON_WARNING, this);
+        return;
+    }
+    EndModal(wxID_OK);
 }
 
 RecordEntry PatientDetailsDialog::MakeEntry(const wxString& key, const wxString& sourceId) const {

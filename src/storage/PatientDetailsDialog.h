@@ -23,6 +23,8 @@ public:
     // The record as it will be entered; the record name is taken now.
     RecordEntry MakeEntry(const wxString& key, const wxString& sourceId) const;
 
+    // The record type chosen at Save.
+    const wxString& ChosenType() const { return values_[0]; }
     wxString headerText() const;
     wxChoice* typeList() const { return types_; }
     wxTextCtrl* field(int i) const { return fields_[i]; } // surname, forename, D.O.B., patient ID

@@ -1,6 +1,10 @@
 #include "storage/RecordArchiver.h"
 
 #include "storage/AuFile.h"
+#include "storage/RecordCheck.h"
+#include "storage/RecordLimits.h"
+#include "storage/RecordStaging.h"
+#include "storage/ZipLinkEntries.h"
 #include "storage/RecordsIndex.h"
 #include "storage/SafeReplaceFile.h"
 #include "wxUtility/ProgressReporter.h"
@@ -61,23 +65,44 @@ bool copyFileToEntry(wxZipOutputStream& zip, const wxString& path, const wxDateT
     return !in.Error() && zip.CloseEntry();
 }
 
-// Copies the current entry to a file; a failed read (bad checksum, cut-off
-// archive) or write leaves no file behind.
-bool extractEntry(wxZipInputStream& zip, const wxString& target, bool replace) {
+enum class Extracted { Done, TooLarge, Failed };
+
+// Copies the current entry to a new file, stopping at the limit whatever
+// the entry claims; anything but a whole copy leaves no file behind.
+Extracted extractEntry(wxZipInputStream& zip, const wxString& target, wxFileOffset limit) {
     wxLogNull quiet;
     wxFile out;
-    if (!out.Create(target, replace, wxS_DEFAULT)) return false;
+    if (!out.Create(target, false, wxS_DEFAULT)) return Extracted::Failed;
     std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
     bool written = true;
+    wxFileOffset total = 0;
     while (written && zip.IsOk()) {
         const size_t got = zip.Read(buffer.get(), kCopyChunk).LastRead();
+        total += static_cast<wxFileOffset>(got);
+        if (total > limit) break;
         if (got > 0 && out.Write(buffer.get(), got) != got) written = false;
         // Nothing read and no end reported: a failing source, which would otherwise be read for ever.
         if (got == 0 && zip.IsOk()) break;
     }
-    const bool ok = out.Close() && written && zip.GetLastError() == wxSTREAM_EOF;
-    if (!ok) wxRemoveFile(target);
-    return ok;
+    const bool ok = out.Close() && written && total <= limit && zip.GetLastError() == wxSTREAM_EOF;
+    if (ok) return Extracted::Done;
+    wxRemoveFile(target);
+    return total > limit ? Extracted::TooLarge : Extracted::Failed;
+}
+
+// The most a record file of each kind can hold: a day of ECG, of voice.
+wxFileOffset sizeLimit(const wxString& extension) {
+    if (extension == "header") return limits::kHeaderBytes;
+    if (extension == "dat") return limits::kEcgSamples * limits::kSignals;
+    if (extension == "evt") return limits::kOldEventBytes;
+    if (extension == "au") return limits::kVoiceSamples + limits::kAuHeaderBytes;
+    if (extension == "spk") return limits::kVoiceSamples;
+    return -1; // not a record file
+}
+
+void removeWorkingDetails() {
+    wxLogNull quiet;
+    if (wxFileName::Exists(kDetails, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) wxRemoveFile(kDetails);
 }
 
 enum class OldEvents { NotOld, Converted, Invalid, Failed };
@@ -107,53 +132,30 @@ OldEvents upgradeOldEventFile(const wxString& path) {
     return out.commit() ? OldEvents::Converted : OldEvents::Failed;
 }
 
-// State of one import: which records were skipped, which were extracted and
-// which files this import wrote for each, so a record can be taken back whole.
-struct ImportState {
-    std::set<wxString> skipped;
-    std::vector<wxString> extracted; // in archive order
-    std::set<wxString> extractedKeys;
-    std::map<wxString, std::vector<wxString>> written;
-    std::map<wxString, int> entriesAdded;
-    std::vector<std::pair<wxString, wxString>> addedLines; // key, "old->new"
-
-    bool isExtracted(const wxString& key) const { return extractedKeys.count(key) != 0; }
-    void addExtracted(const wxString& key) {
-        if (extractedKeys.insert(key).second) extracted.push_back(key);
-    }
-    bool wrote(const wxString& key, const wxString& path) const {
-        const auto it = written.find(key);
-        return it != written.end() && std::find(it->second.begin(), it->second.end(), path) != it->second.end();
-    }
-    void removeWrittenFiles(const wxString& key) {
-        wxLogNull quiet;
-        for (const wxString& path : written[key]) wxRemoveFile(path);
-        written.erase(key);
-        if (extractedKeys.erase(key)) extracted.erase(std::find(extracted.begin(), extracted.end(), key));
-    }
-    // The record's later entries are skipped and what was already extracted
-    // of it is removed, so no half record stays in the repository.
-    void skipRecord(const wxString& key) {
-        skipped.insert(key);
-        removeWrittenFiles(key);
-    }
+// One record as an import takes it: staged whole in a folder of its own
+// before anything of it reaches the repository or the index.
+struct StagedRecord {
+    std::unique_ptr<RecordStaging> staging;
+    std::set<wxString> extensions;
 };
 
-void takeBackIndexEntries(RecordsIndex& index, ImportState& state, const wxString& key) {
-    // This import appended them, so they are the last ones with the key.
-    for (int n = state.entriesAdded[key]; n > 0; --n) {
-        const std::vector<RecordEntry>& records = index.GetRecords();
-        for (int at = static_cast<int>(records.size()) - 1; at >= 0; --at) {
-            if (records[at].key == key) {
-                index.RemoveRecordAt(at);
-                break;
-            }
-        }
+// State of one import: which records were skipped and which were staged,
+// in archive order.
+struct ImportState {
+    std::set<wxString> skipped;
+    std::vector<wxString> order;
+    std::map<wxString, StagedRecord> staged;
+
+    bool isStaged(const wxString& key) const { return staged.count(key) != 0; }
+    // The record's later entries are skipped and what was already staged of it is removed.
+    void skipRecord(const wxString& key) {
+        skipped.insert(key);
+        drop(key);
     }
-    state.entriesAdded.erase(key);
-    auto& lines = state.addedLines;
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const auto& l) { return l.first == key; }), lines.end());
-}
+    void drop(const wxString& key) {
+        if (staged.erase(key)) order.erase(std::find(order.begin(), order.end(), key));
+    }
+};
 
 } // namespace
 
@@ -225,13 +227,10 @@ int RecordArchiver::ExportRecords(ArchiveUserInterface& ui, const std::vector<wx
                 }
             }
         }
-        {
-            // A working file: left beside the program as a record of the last export.
-            wxLogNull quiet;
-            wxFFile detailsFile(kDetails, "wb");
-            if (!detailsFile.IsOpened() || detailsFile.Write(details.data(), details.size()) != details.size())
-                wxLogWarning("Couldn't write %s", kDetails);
-        }
+        // The entry list goes straight into the archive: no copy of patient
+        // details stays in the working folder, and none is written through a
+        // link someone left there. A list an earlier version left is removed.
+        removeWorkingDetails();
         if (ok) {
             ok = zip.PutNextEntry(kDetails, now, details.size()) && zip.Write(details.data(), details.size()).IsOk() &&
                  zip.CloseEntry();
@@ -283,138 +282,262 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
         return kInvalidArchive;
     }
 
-    // Only the archive's own entry list may be read back, never one left by an earlier command.
-    if (wxFileExists(kDetails)) wxRemoveFile(kDetails);
+    // Only the archive's own entry list is read, never one left by an earlier command.
+    removeWorkingDetails();
+    // A link stored in the archive is never taken, not even as a file holding its text.
+    const std::set<std::string> links = FindZipLinkEntries(path);
+    const auto isLinkEntry = [&](const wxZipEntry& entry) {
+        return links.count(std::string(entry.GetInternalName().utf8_str())) != 0;
+    };
+    // The entry list is read as it streams past, first line of each key only.
+    std::vector<RecordEntry> details;
+    std::set<wxString> listedKeys;
+    std::size_t repeatedLines = 0;
+    RecordLineReader detailsReader([&](RecordEntry&& entry) {
+        if (listedKeys.size() >= static_cast<std::size_t>(limits::kImportRecords) ||
+            !listedKeys.insert(entry.key).second) {
+            ++repeatedLines;
+            return;
+        }
+        details.push_back(std::move(entry));
+    });
     bool haveDetails = false;
 
     ProgressReporter& progress = ui.progress();
     progress.open(_("Progress..."), _("Extracting records from archive"), total, false);
     ImportState state;
+    bool tooManyRecords = false;
     int number = 0;
     for (std::unique_ptr<wxZipEntry> entry(zip->GetNextEntry()); entry; entry.reset(zip->GetNextEntry())) {
-        progress.update(++number);
+        progress.update(std::min(++number, total));
         const wxString name = entry->GetInternalName();
         const wxString key = entryKey(name);
-        if (entry->IsDir() || !IsPlainEntryName(name)) {
-            wxLogError("%s", "Refused archive entry \"" + name + "\": only a bare file name may be extracted. Record " +
-                                 key + " is skipped.");
+        const auto refuse = [&](const wxString& reason) {
+            wxLogError("%s", "Refused archive entry \"" + name + "\": " + reason + ". Record " + key + " is skipped.");
             if (!key.empty()) state.skipRecord(key);
+        };
+        if (entry->IsDir() || !IsPlainEntryName(name)) {
+            refuse("only a bare file name may be extracted");
             continue;
         }
-        const bool isDetails = name == kDetails;
-        if (!isDetails) {
-            if (state.skipped.count(key)) continue;
-            if (wxFileName::Exists(repositoryPath(name))) {
-                ui.showMessage(
-                    _("Record ") + key + _(" already exists in directory.\nThis entire record will be skipped."),
-                    _("Import Warning"), ArchiveUserInterface::Icon::Warning);
-                state.skipRecord(key);
+        if (name == kDetails) {
+            if (haveDetails || isLinkEntry(*entry) || entry->GetSize() > limits::kDetailsBytes) {
+                wxLogError("%s", "Refused the entry list " + name + " of " + archiveName +
+                                     ": a second one, a link, or larger than any list of records");
+                details.clear();
+                haveDetails = true;
                 continue;
             }
+            std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
+            wxFileOffset read = 0;
+            while (zip->IsOk() && read <= limits::kDetailsBytes) {
+                const size_t got = zip->Read(buffer.get(), kCopyChunk).LastRead();
+                if (got == 0) break;
+                read += static_cast<wxFileOffset>(got);
+                detailsReader.feed(buffer.get(), got);
+            }
+            detailsReader.finish();
+            haveDetails = true;
+            if (read > limits::kDetailsBytes || zip->GetLastError() != wxSTREAM_EOF) {
+                wxLogError("%s", "Couldn't read the entry list " + name + " of " + archiveName + " whole");
+                details.clear();
+            }
+            continue;
         }
-        bool haveRepository = wxDirExists(kRepository);
-        if (!haveRepository) {
-            wxLogNull quiet;
-            haveRepository = wxMkdir(kRepository, 0777);
+        if (state.skipped.count(key)) continue;
+        const wxString extension = wxFileName(name, wxPATH_UNIX).GetExt();
+        const wxFileOffset limit = sizeLimit(extension);
+        if (!IsRecordKey(key) || limit < 0) {
+            refuse("not a file of a record");
+            continue;
         }
-        if (!haveRepository) {
-            wxLogError("Failed to create Repository Directory");
-            if (wxFileExists(kDetails)) wxRemoveFile(kDetails);
-            progress.close();
-            return kNoRepository;
+        if (isLinkEntry(*entry)) {
+            refuse("a link");
+            continue;
         }
-        const wxString target = isDetails ? wxString(kDetails) : repositoryPath(name);
-        // A record file never replaces one: its absence was checked just above.
-        if (!extractEntry(*zip, target, isDetails)) {
+        if (!ExistingRecordFiles(key).empty() || index_->FindRecord(key) >= 0) {
+            ui.showMessage(_("Record ") + key + _(" already exists in directory.\nThis entire record will be skipped."),
+                           _("Import Warning"), ArchiveUserInterface::Icon::Warning);
+            state.skipRecord(key);
+            continue;
+        }
+        if (state.isStaged(key) && state.staged[key].extensions.count(extension)) {
+            refuse("the archive holds it twice");
+            continue;
+        }
+        if (entry->GetSize() > limit) {
+            refuse("larger than a record's ." + extension + " can be");
+            continue;
+        }
+        if (!state.isStaged(key) && state.staged.size() >= static_cast<std::size_t>(limits::kImportRecords)) {
+            if (!tooManyRecords)
+                wxLogError("%s", archiveName + wxString::Format(" holds more records than one import takes (%d); "
+                                                                "the rest are skipped",
+                                                                limits::kImportRecords));
+            tooManyRecords = true;
+            state.skipped.insert(key);
+            continue;
+        }
+        if (!state.isStaged(key)) {
+            StagedRecord& record = state.staged[key];
+            record.staging = std::make_unique<RecordStaging>(key);
+            if (!record.staging->isReady()) {
+                state.staged.clear();
+                wxLogError("Failed to create Repository Directory");
+                progress.close();
+                return kNoRepository;
+            }
+            state.order.push_back(key);
+        }
+        StagedRecord& record = state.staged[key];
+        const Extracted result = extractEntry(*zip, record.staging->path(name), limit);
+        if (result == Extracted::TooLarge) {
+            refuse("larger than a record's ." + extension + " can be");
+            continue;
+        }
+        if (result == Extracted::Failed) {
             wxLogError("%s", "Couldn't extract " + name + " from " + archiveName);
-            if (isDetails) {
-                haveDetails = false;
-                continue;
-            }
             ui.showMessage(_("Record ") + key +
                                _(" could not be extracted from the archive.\nThis entire record will be skipped."),
                            _("Import Error"), ArchiveUserInterface::Icon::Warning);
             state.skipRecord(key);
             continue;
         }
-        if (isDetails) {
-            haveDetails = true;
-            continue;
-        }
-        state.written[key].push_back(target);
-        // Listed once even when a record's entries do not follow each other,
-        // so its files are never upgraded twice.
-        state.addExtracted(key);
+        record.extensions.insert(extension);
     }
     // The records taken stand whole; the rest of the archive cannot be reached.
     const bool endedEarly = number < total || zip->GetLastError() == wxSTREAM_READ_ERROR;
     if (endedEarly) wxLogError("%s", archiveName + " ended before all its entries were read");
     zip.reset();
     file.reset();
+    if (detailsReader.refusedLines() > 0)
+        wxLogError("%s", wxString::Format("Refused %zu lines of %s: too long, or a tab or NUL inside a field",
+                                          detailsReader.refusedLines(), kDetails));
+    if (repeatedLines > 0)
+        wxLogWarning("%s", wxString::Format("Ignored %zu further lines of %s for records it already listed",
+                                            repeatedLines, kDetails));
 
-    if (haveDetails) {
-        std::string bytes;
-        if (!readWholeFile(kDetails, bytes)) wxLogError("Couldn't read %s", kDetails);
-        for (const RecordEntry& read : parseRecordLines(bytes)) {
-            if (state.skipped.count(read.key)) continue;
-            if (!state.isExtracted(read.key)) {
-                wxLogMessage("Mismatch betweeen details.db and actual files included in .zmt file");
-                continue;
-            }
-            const wxString type = read.recordType();
-            wxString newName = index_->GetNextRecordName(type);
-            if (newName.empty()) {
-                index_->AddRecordType(type);
-                newName = index_->GetNextRecordName(type);
-            }
-            RecordEntry entry = read;
-            entry.recordName = newName;
-            if (index_->AddRecord(entry) != 0) {
-                wxLogError("%s",
-                           "Couldn't enter record " + read.key + " (" + read.recordName + ") in the records index");
-                continue;
-            }
-            ++state.entriesAdded[read.key];
-            state.addedLines.emplace_back(read.key, read.recordName + "->" + newName);
+    std::map<wxString, const RecordEntry*> detailsOf;
+    for (const RecordEntry& read : details) {
+        if (state.skipped.count(read.key)) continue;
+        if (!state.isStaged(read.key)) {
+            wxLogMessage("Mismatch betweeen details.db and actual files included in .zmt file");
+            continue;
         }
-        wxRemoveFile(kDetails);
+        detailsOf[read.key] = &read;
     }
     // Files nobody can see or delete from the records page would only block a later import.
-    for (const wxString& key : std::vector<wxString>(state.extracted)) {
-        if (state.entriesAdded.count(key)) continue;
+    for (const wxString& key : std::vector<wxString>(state.order)) {
+        if (detailsOf.count(key)) continue;
         wxLogWarning("%s", "Record " + key + " has no entry in details.db; its files were removed");
-        state.removeWrittenFiles(key);
+        state.drop(key);
     }
 
     progress.close();
-    if (!state.extracted.empty())
-        progress.open(_("Progress..."), _("Parsing individual records"), static_cast<int>(state.extracted.size()),
-                      false);
+    if (!state.order.empty())
+        progress.open(_("Progress..."), _("Parsing individual records"), static_cast<int>(state.order.size()), false);
     int parsed = 0;
-    for (const wxString& key : std::vector<wxString>(state.extracted)) {
+    int newTypes = 0;
+    bool typesRefused = false;
+    std::vector<std::pair<wxString, wxString>> added; // key, "old->new"
+    for (const wxString& key : std::vector<wxString>(state.order)) {
         progress.update(++parsed);
-        const wxString evt = repositoryPath(key + ".evt");
-        if (state.wrote(key, evt)) {
-            const OldEvents result = upgradeOldEventFile(evt);
-            if (result == OldEvents::Invalid || result == OldEvents::Failed) {
-                wxLogError("%s", key + (result == OldEvents::Invalid
-                                            ? " can't be imported from old format.  It appears to be invalid."
-                                            : " can't be imported from old format.  It could not be converted."));
-                takeBackIndexEntries(*index_, state, key);
-                if (!state.wrote(key, repositoryPath(key + ".header")))
-                    wxLogWarning("%s", "Couldn't find expected header file: " + key);
-                state.removeWrittenFiles(key);
-                continue;
+        StagedRecord& record = state.staged[key];
+        const RecordStaging& staging = *record.staging;
+        const auto dropRecord = [&](const wxString& reason) {
+            wxLogError("%s", "Record " + key + " can't be imported: " + reason);
+            state.drop(key);
+        };
+        for (const char* needed : {"header", "dat", "evt"}) {
+            if (!record.extensions.count(needed)) {
+                dropRecord(wxString("the archive holds no ") + key + "." + needed);
+                break;
             }
         }
-        const wxString spk = repositoryPath(key + ".spk");
-        if (state.wrote(key, spk)) {
-            wxLogMessage("Converting old spk to au");
-            if (!convertSpkToAu(spk)) wxLogError("%s", "Couldn't convert " + spk);
+        if (!state.isStaged(key)) continue;
+        const OldEvents upgraded = upgradeOldEventFile(staging.path(key + ".evt"));
+        if (upgraded == OldEvents::Invalid || upgraded == OldEvents::Failed) {
+            wxLogError("%s", key + (upgraded == OldEvents::Invalid
+                                        ? " can't be imported from old format.  It appears to be invalid."
+                                        : " can't be imported from old format.  It could not be converted."));
+            state.drop(key);
+            continue;
         }
-    }
+        if (record.extensions.count("spk")) {
+            if (record.extensions.count("au")) {
+                wxRemoveFile(staging.path(key + ".spk")); // the current form wins
+            } else {
+                wxLogMessage("Converting old spk to au");
+                if (!convertSpkToAu(staging.path(key + ".spk"))) {
+                    dropRecord("its old voice file could not be converted");
+                    continue;
+                }
+            }
+        }
+        wxString why;
+        if (!CheckRecordLoads(staging.folder(), key, why)) {
+            dropRecord(why);
+            continue;
+        }
 
-    for (const auto& line : state.addedLines) addedLines_.push_back(line.second);
+        const RecordEntry& read = *detailsOf[key];
+        const wxString type = read.recordType();
+        if (index_->GetNextRecordName(type).empty()) {
+            if (newTypes >= limits::kImportNewTypes) {
+                typesRefused = true;
+                dropRecord("it would create one record type more than an import may create");
+                continue;
+            }
+            if (!index_->AddRecordType(type)) {
+                dropRecord("its record type \"" + type + "\" cannot be stored");
+                continue;
+            }
+            ++newTypes;
+        }
+        if (index_->IsTypeFull(type)) {
+            dropRecord("its record type \"" + type + "\" has no record numbers left");
+            continue;
+        }
+        RecordEntry entry = read;
+        entry.recordName = index_->GetNextRecordName(type);
+        if (index_->AddRecord(entry) != 0) {
+            dropRecord("the records index refused " + entry.recordName);
+            continue;
+        }
+        added.emplace_back(key, read.recordName + "->" + entry.recordName);
+    }
+    progress.close();
+
+    // The index first, then the files: a process killed in between leaves
+    // staged records that the next start moves into place.
+    if (!added.empty() && !index_->Save()) {
+        for (const auto& line : added) index_->RemoveRecord(line.first);
+        index_->Save();
+        added.clear();
+        ui.showMessage(_("The records index could not be written.\nNo records were imported."), _("Import Error"),
+                       ArchiveUserInterface::Icon::Error);
+        return kDone;
+    }
+    bool indexChanged = false;
+    for (const auto& line : added) {
+        std::vector<wxString> moved;
+        if (state.staged[line.first].staging->commit(&moved)) {
+            addedLines_.push_back(line.second);
+            continue;
+        }
+        wxLogError("%s", "Couldn't move the files of " + line.first + " into the repository");
+        wxLogNull quiet;
+        for (const wxString& f : moved) wxRemoveFile(f);
+        index_->RemoveRecord(line.first);
+        indexChanged = true;
+    }
+    if (indexChanged) index_->Save();
+
+    if (typesRefused)
+        ui.showMessage(wxString::Format(_("This archive would create more than %d new record types.\nRecords of "
+                                          "further types were skipped."),
+                                        limits::kImportNewTypes),
+                       _("Import Warning"), ArchiveUserInterface::Icon::Warning);
     if (!addedLines_.empty()) {
         wxString text = _("The following records have been added:\n\n");
         for (const wxString& line : addedLines_) text += line + "\n";
@@ -425,7 +548,6 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
         ui.showMessage(_("All records have been skipped"), _("Import Warning"),
                        ArchiveUserInterface::Icon::Information);
     }
-    progress.close();
     return kDone;
 }
 

@@ -1,5 +1,7 @@
 #include "storage/RecordEntry.h"
 
+#include "storage/RecordLimits.h"
+
 #include <wx/ffile.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
@@ -15,8 +17,6 @@ bool isAscii(const char* bytes, std::size_t size) {
         if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
     return true;
 }
-
-bool isWordBreak(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
 const std::string& nativeLineEnd() {
     static const std::string eol = wxString(wxTextBuffer::GetEOL()).ToStdString();
@@ -62,21 +62,22 @@ wxString fromFileText(const char* bytes, std::size_t size) {
     return wxString(bytes, wxConvISO8859_1, size);
 }
 
-bool readWholeFile(const wxString& path, std::string& bytes) {
-    bytes.clear();
+bool readFileInPieces(const wxString& path, const std::function<void(const char*, std::size_t)>& sink) {
     wxLogNull quiet; // the callers log one line of their own
     wxFFile in(path, "rb");
     if (!in.IsOpened()) return false;
-    const wxFileOffset length = in.Length();
-    // A folder reports a length of its own; only a plausible one is a size hint.
-    if (length > 0 && length < (wxFileOffset(1) << 30)) bytes.reserve(static_cast<std::size_t>(length));
-    char buffer[65536];
+    std::vector<char> buffer(65536);
     for (;;) {
-        const std::size_t got = in.Read(buffer, sizeof buffer);
-        bytes.append(buffer, got);
+        const std::size_t got = in.Read(buffer.data(), buffer.size());
+        if (got > 0) sink(buffer.data(), got);
         // Stop at an error as at the end: a folder or a failing disk never reaches the end.
-        if (got < sizeof buffer) return !in.Error();
+        if (got < buffer.size()) return !in.Error();
     }
+}
+
+bool readWholeFile(const wxString& path, std::string& bytes) {
+    bytes.clear();
+    return readFileInPieces(path, [&](const char* data, std::size_t size) { bytes.append(data, size); });
 }
 
 std::string formatRecordLine(const RecordEntry& entry) {
@@ -91,34 +92,61 @@ std::string formatRecordLine(const RecordEntry& entry) {
     return line;
 }
 
-std::vector<RecordEntry> parseRecordLines(const std::string& bytes) {
-    std::vector<RecordEntry> entries;
-    // About one entry a line; growing would copy every entry again.
-    entries.reserve(
-        std::max(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r')) + 1);
+void RecordLineReader::feed(const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            endLine();
+        } else if (!tooLong_) {
+            if (line_.size() < limits::kIndexLineBytes) line_ += c;
+            else tooLong_ = true; // the rest of the line is skipped unread
+        }
+    }
+}
+
+void RecordLineReader::finish() { endLine(); }
+
+void RecordLineReader::endLine() {
+    const bool tooLong = tooLong_;
+    tooLong_ = false;
+    std::string line;
+    line.swap(line_);
+    if (tooLong) {
+        ++refused_;
+        return;
+    }
+    if (line.empty()) return;
+    if (line.find('\0') != std::string::npos) {
+        ++refused_;
+        return;
+    }
     RecordEntry entry;
     int fieldIndex = 0;
-    const auto finishEntry = [&] {
-        if (!entry.key.empty()) entries.push_back(std::move(entry));
-        entry = RecordEntry();
-        fieldIndex = 0;
-    };
     std::size_t at = 0;
-    const std::size_t size = bytes.size();
-    while (at < size) {
-        while (at < size && isWordBreak(bytes[at])) ++at;
-        if (at == size) break;
-        std::size_t end = at;
-        while (end < size && !isWordBreak(bytes[end])) ++end;
+    while (at < line.size()) {
+        while (at < line.size() && line[at] == '\t') ++at;
+        if (at == line.size()) break;
+        std::size_t end = line.find('\t', at);
+        if (end == std::string::npos) end = line.size();
         std::size_t first = at, last = end;
-        if (last > first && bytes[last - 1] == '"') --last;
-        if (last > first && bytes[first] == '"') ++first;
-        entry.field(fieldIndex) = fromFileText(bytes.data() + first, last - first);
-        if (++fieldIndex == RecordEntry::kFieldCount) finishEntry();
+        if (last > first && line[last - 1] == '"') --last;
+        if (last > first && line[first] == '"') ++first;
+        if (fieldIndex == RecordEntry::kFieldCount || last - first > limits::kIndexFieldBytes) {
+            ++refused_;
+            return;
+        }
+        entry.field(fieldIndex++) = fromFileText(line.data() + first, last - first);
         at = end;
     }
-    // A last line cut short keeps the fields it has.
-    if (fieldIndex > 0) finishEntry();
+    if (!entry.key.empty()) sink_(std::move(entry));
+}
+
+std::vector<RecordEntry> parseRecordLines(const std::string& bytes, std::size_t* refusedLines) {
+    std::vector<RecordEntry> entries;
+    RecordLineReader reader([&](RecordEntry&& entry) { entries.push_back(std::move(entry)); });
+    reader.feed(bytes.data(), bytes.size());
+    reader.finish();
+    if (refusedLines) *refusedLines = reader.refusedLines();
     return entries;
 }
 

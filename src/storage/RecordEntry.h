@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,30 @@ struct RecordEntry {
 // The line format shared by "cache.db" and an archive's "details.db": eight
 // double-quoted fields separated by tabs, native line end, nothing escaped.
 std::string formatRecordLine(const RecordEntry& entry);
-// Reads words split at tabs and line ends, eight to an entry, each stripped of
-// one closing and one opening quote; entries with an empty key are dropped.
-std::vector<RecordEntry> parseRecordLines(const std::string& bytes);
+// Reads that format in pieces of any size, so a file is never held whole:
+// each line is one entry of up to eight words split at tabs, each stripped of
+// one closing and one opening quote; missing last fields stay empty. A line
+// is refused (and counted) when it is longer than any real one, holds a NUL,
+// more than eight fields (a tab inside a field) or a field longer than any
+// real one, so fields never shift or get cut. Entries with an empty key are dropped.
+class RecordLineReader {
+public:
+    using Sink = std::function<void(RecordEntry&&)>;
+    explicit RecordLineReader(Sink sink) : sink_(std::move(sink)) {}
+    void feed(const char* bytes, std::size_t size);
+    // Takes a last line without a line end.
+    void finish();
+    std::size_t refusedLines() const { return refused_; }
+
+private:
+    void endLine();
+
+    Sink sink_;
+    std::string line_;
+    bool tooLong_ = false;
+    std::size_t refused_ = 0;
+};
+std::vector<RecordEntry> parseRecordLines(const std::string& bytes, std::size_t* refusedLines = nullptr);
 
 // Text as stored in the index files: the system's 8-bit encoding, or UTF-8
 // for what that encoding cannot hold. Reading accepts UTF-8, the system
@@ -55,5 +77,8 @@ wxString fromFileText(const char* bytes, std::size_t size);
 // Reads a whole file; false when it cannot be opened or reports an error
 // before its end (a folder, a failing disk), with what was read in bytes.
 bool readWholeFile(const wxString& path, std::string& bytes);
+// The same in pieces of up to 64 KiB handed to the sink, for files that are
+// not to be held whole.
+bool readFileInPieces(const wxString& path, const std::function<void(const char*, std::size_t)>& sink);
 
 } // namespace velyra

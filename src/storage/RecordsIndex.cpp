@@ -1,5 +1,7 @@
 #include "storage/RecordsIndex.h"
 
+#include "storage/RecordSave.h"
+#include "storage/RecordStaging.h"
 #include "storage/SafeReplaceFile.h"
 
 #include <wx/filename.h>
@@ -16,6 +18,9 @@ const char* const RecordsIndex::kTypesFile = "cache.index";
 const char* const RecordsIndex::kRecordsFile = "cache.db";
 
 namespace {
+
+// Far more types than anyone registers; a larger file is not read, and not overwritten.
+constexpr std::size_t kMaxTypesFileBytes = 4 * 1024 * 1024;
 
 bool isTypeWordBreak(char c) { return c == ' ' || c == '\t' || c == '"' || c == '\r' || c == '\n'; }
 
@@ -56,7 +61,11 @@ wxString blankedBreaks(wxString text) {
 
 } // namespace
 
-RecordsIndex::RecordsIndex() { Load(); }
+RecordsIndex::RecordsIndex() {
+    Load();
+    // Whatever an interrupted save left is settled before anyone looks at the repository.
+    RecoverInterruptedSaves(*this);
+}
 
 RecordsIndex::~RecordsIndex() { Save(); }
 
@@ -67,7 +76,8 @@ void RecordsIndex::Load() {
 
     std::string bytes;
     if (fileOrFolderExists(kTypesFile)) {
-        if (!readWholeFile(kTypesFile, bytes)) {
+        const wxULongLong size = wxFileName::GetSize(kTypesFile);
+        if (size == wxInvalidSize || size > kMaxTypesFileBytes || !readWholeFile(kTypesFile, bytes)) {
             wxLogError("Couldn't read %s; it is left unchanged", kTypesFile);
             typesUnreadable_ = true;
         }
@@ -85,11 +95,17 @@ void RecordsIndex::Load() {
     }
 
     if (fileOrFolderExists(kRecordsFile)) {
-        if (!readWholeFile(kRecordsFile, bytes)) {
+        RecordLineReader reader([&](RecordEntry&& entry) { records_.push_back(std::move(entry)); });
+        if (!readFileInPieces(kRecordsFile, [&](const char* data, std::size_t size) { reader.feed(data, size); })) {
             wxLogError("Couldn't read %s; it is left unchanged", kRecordsFile);
             recordsUnreadable_ = true;
         }
-        records_ = parseRecordLines(bytes);
+        reader.finish();
+        if (reader.refusedLines() > 0) {
+            // Kept as they are: a line is only dropped from the file by a change the user makes.
+            wxLogError("%s", wxString::Format("Refused %zu lines of %s: too long, or a tab or NUL inside a field",
+                                              reader.refusedLines(), kRecordsFile));
+        }
     } else {
         wxLogMessage("CREATE");
         if (!SafeReplaceFile::writeWhole(kRecordsFile, std::string())) wxLogError("Couldn't create %s", kRecordsFile);
@@ -163,6 +179,11 @@ bool RecordsIndex::IsStorableTypeName(const wxString& type) {
     return true;
 }
 
+bool RecordsIndex::IsTypeFull(const wxString& type) const {
+    const RecordTypeEntry* entry = findType(type);
+    return entry && entry->count >= kLastRecordNumber;
+}
+
 bool RecordsIndex::AddRecordType(const wxString& type) {
     if (!IsStorableTypeName(type) || findType(type)) return false;
     types_.push_back({type, 0});
@@ -179,7 +200,7 @@ int RecordsIndex::FindRecord(const wxString& key) const {
 int RecordsIndex::AddRecord(const RecordEntry& entry) {
     const wxString type = entry.recordType();
     RecordTypeEntry* typeEntry = findType(type);
-    if (!typeEntry || entry.recordName != GetNextRecordName(type)) return -2;
+    if (!typeEntry || typeEntry->count >= kLastRecordNumber || entry.recordName != GetNextRecordName(type)) return -2;
     ++typeEntry->count;
     typesChanged_ = true;
     RecordEntry stored = entry;

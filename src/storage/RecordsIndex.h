@@ -43,11 +43,15 @@ public:
     // which "cache.index" cannot read back.
     bool AddRecordType(const wxString& type);
     static bool IsStorableTypeName(const wxString& type);
+    // True when the type has issued its last four-digit number.
+    bool IsTypeFull(const wxString& type) const;
+    // False when "cache.index" or "cache.db" existed but could not be read.
+    bool RecordsReadable() const { return !typesUnreadable_ && !recordsUnreadable_; }
 
     // Position of the first entry with the key, or -1.
     int FindRecord(const wxString& key) const;
     // 0 when added; -2 when the record name is not its registered type's next
-    // name. Tabs and line breaks in the fields, which "cache.db" cannot hold,
+    // name (a full type has none). Tabs and line breaks in the fields, which "cache.db" cannot hold,
     // become blanks.
     int AddRecord(const RecordEntry& entry);
     // Removes the first entry with the key; false when there is none. When it

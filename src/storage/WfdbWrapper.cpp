@@ -61,7 +61,13 @@ int WfdbWrapper::finishRecord(const wxString& name) {
     return header != 0 ? header : closed;
 }
 
-int WfdbWrapper::openRecord(const wxString& name) { return session_.isigopen(name, signals_.data(), kMaxSignals); }
+int WfdbWrapper::openRecord(const wxString& name) {
+    const int result = session_.isigopen(name, signals_.data(), kMaxSignals);
+    if (!session_.refusedSignalFile().empty())
+        wxLogError("%s", "Refused record " + name + ": its header names the signal file \"" +
+                             session_.refusedSignalFile() + "\" instead of its own " + name + ".dat");
+    return result;
+}
 
 int WfdbWrapper::readFrame() {
     const int result = session_.getvec(vector_.data());

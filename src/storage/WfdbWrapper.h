@@ -27,7 +27,9 @@ public:
     WfdbWrapper(const WfdbWrapper&) = delete;
     WfdbWrapper& operator=(const WfdbWrapper&) = delete;
 
-    // Starts "<name>.header" and "<name>.dat" in the working directory, with
+    // Where the record's files are written; the working directory by default.
+    void setOutputFolder(const wxString& folder) { session_.setOutputFolder(folder); }
+    // Starts "<name>.header" and "<name>.dat" in the output folder, with
     // the base time (local date and time of the first sample) `start`, or the
     // moment of creation when `start` is invalid.
     // 0; -4 when "<name>.dat" and a description exceed 80 characters; -1 when

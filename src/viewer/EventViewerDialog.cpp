@@ -8,6 +8,8 @@
 #include "resources/Pictures.h"
 #include "storage/AuFile.h"
 #include "storage/PatientDetailsDialog.h"
+#include "storage/ProgramTempFolder.h"
+#include "storage/RecordSave.h"
 #include "storage/RecordsIndex.h"
 #include "viewer/CaseReviewPanels.h"
 #include "viewer/CaseTimelineDrawing.h"
@@ -254,7 +256,7 @@ void EventViewerDialog::OnShowImpedance(wxCommandEvent& event) { ShowImpedance(e
 void EventViewerDialog::AddVoicePlayer(wxSizer* bar, const wxString& voice) {
     // The toolkit's GStreamer player refuses Sun audio at 4096 samples/s
     // while reporting success, so it plays a WAV copy of the same samples.
-    wavCopy_ = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + wxFILE_SEP_PATH + "SavVlrWAV");
+    wavCopy_ = CreateProgramTempFile("SavVlrWAV");
     if (!wavCopy_.empty() && wxRenameFile(wavCopy_, wavCopy_ + ".wav")) wavCopy_ += ".wav";
     if (wavCopy_.empty() || !writeWavFromAu(voice, wavCopy_)) {
         wxLogWarning("Couldn't prepare the voice recording %s for playing", voice);
@@ -361,24 +363,27 @@ void EventViewerDialog::FillPatientStrip() {
 void EventViewerDialog::OnSave(wxCommandEvent&) {
     const wxString name = incident_->name();
     if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath())) {
-        wxMessageBox(_("The record ") + name + _(" already exists. Save operation has been aborted"), _("Error"),
-                     wxOK | wxICON_ERROR, this);
+        const SaveMessage exists = DescribeSave(SaveResult::AlreadyExists, name, wxString());
+        wxMessageBox(exists.text, exists.caption, wxOK | wxICON_ERROR, this);
         return;
     }
     PatientDetailsDialog details(this, *index_, eventDateText_, _("Enter Patient Details"));
     if (details.ShowModal() != wxID_OK) return;
 
-    if (incident_->saveToRepository() < 0) {
-        wxMessageBox(_("Event NOT saved"), _("Save Status"), wxOK | wxICON_WARNING, this);
+    RecordEntry entry = details.MakeEntry(name, sourceId_);
+    const wxString type = details.ChosenType();
+    const SaveResult result = SaveIncidentRecord(*incident_, *index_, type, entry);
+    const SaveMessage message = DescribeSave(result, name, type);
+    if (result != SaveResult::Saved) {
+        // Nothing of the record stays behind, so Save stays offered.
+        wxMessageBox(message.text, message.caption,
+                     wxOK | (result == SaveResult::AlreadyExists ? wxICON_ERROR : wxICON_WARNING), this);
         return;
     }
-    const RecordEntry entry = details.MakeEntry(name, sourceId_);
-    index_->AddRecord(entry);
     SetTitle(entry.recordName);
     FillPatientStrip();
-    index_->Save();
     EnableSave(false);
-    wxMessageBox(_("Event successfully saved"), _("Save Status"), wxOK | wxICON_INFORMATION, this);
+    wxMessageBox(message.text, message.caption, wxOK | wxICON_INFORMATION, this);
 }
 
 RecordEntry EventViewerDialog::PrintEntry() const {

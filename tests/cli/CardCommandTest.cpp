@@ -32,7 +32,7 @@ TEST(CardCommand, MakeListReadSaveConfig) {
          "2\tHXU24681357010326143005\t2026-03-01\t14:30:05\t15\tyes\tfailed\t5-6\t178-188\n"},
         {"read " + card + " 1", 0, "name\tHXU24681357280226143005\nrecords\t150\necg\t42752\nicg\t42752\n"},
         {"read " + card + " 1 --save --surname Doe --patient-id P7", 0, "saved\tSubject0001\n"},
-        {"read " + card + " 1 --save", 3, "already exists"},
+        {"read " + card + " 1 --save", 5, "already exists"},
         {"read " + card + " 3", 1, "no incident at 3"},
         {"read " + card + " x", 2, "POSITION"},
         {"list " + dir.path() + "/nothing", 1, "no HXU card"},

@@ -19,5 +19,17 @@ TEST(DataCellCli, VerbsOnTheEmulatedDataCell) {
     });
 }
 
+// The command line saves through the window's own save: the voice as well.
+TEST(DataCellCli, ASavedIncidentKeepsItsVoice) {
+    test::TempWorkDir dir;
+    test::expectCliCases(dir, "datacell", {
+        {"read 1 --emulate usb --save --surname Doe", 0, "voice\t65536\n"},
+        {"read 1 --emulate usb --save", 5, "The record AED12345678280226143005 already exists"},
+    });
+    EXPECT_EQ(28u + 65536u, dir.read("Repository/AED12345678280226143005.au").size());
+    for (const char* extension : {".header", ".dat", ".evt"})
+        EXPECT_TRUE(dir.exists(std::string("Repository/AED12345678280226143005") + extension)) << extension;
+}
+
 } // namespace
 } // namespace velyra

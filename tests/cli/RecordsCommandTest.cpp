@@ -108,9 +108,10 @@ TEST(RecordsCommand, SavedRecordsAreListedAndShown) {
         std::string err;
     };
     const Case refusals[] = {
-        {"save --synth" + kCatalogue, 3,
+        {"save --synth" + kCatalogue, 5,
          std::string("velyra-cli: The record ") + kAed + " already exists. Save operation has been aborted\n"},
-        {"save --synth --type Ward --start \"2026-03-03 10:00:00\"" + kCatalogue, 1, "no record type Ward"},
+        {"save --synth --type Ward --start \"2026-03-03 10:00:00\"" + kCatalogue, 5,
+         "velyra-cli: The record type \"Ward\" does not exist. Please choose another type.\n"},
         {"save --synth --device zuz --voice" + kCatalogue, 2, "only the AED records voice"},
         {"save --synth --dob 32/13/1990 --start \"2026-03-03 10:00:00\"" + kCatalogue, 2,
          "--dob wants the date of birth as DD/MM/YYYY"},

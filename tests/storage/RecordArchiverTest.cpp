@@ -46,15 +46,42 @@ std::string line(const std::string& key, const std::string& recordName) {
     return formatRecordLine(entry(key, recordName));
 }
 
-// Repository files as a saved record holds them; only their bytes matter here.
+// Repository files of a record that loads: one ECG signal in format 8 whose
+// samples and checksum follow from the key, two event records, and a voice.
 std::map<std::string, std::string> recordFiles(const std::string& key, bool voice) {
+    std::string dat;
+    int value = 128, sum = 0;
+    for (char c : key + "-ecg") {
+        const int step = static_cast<unsigned char>(c) % 7 - 3;
+        value += step;
+        sum += value;
+        dat += static_cast<char>(static_cast<int8_t>(step));
+    }
     std::map<std::string, std::string> files = {
-        {key + ".header", key + " 2 170.66 4 14:30:05 01/03/2026\r\n"},
-        {key + ".dat", std::string("\x7F\x80\x01\xFF\x00\x02\xFE\x10", 8) + key},
-        {key + ".evt", std::string("\x00\x2A\x00\x00\x00\x01\x00\x00\x00\x05", 10) + key},
+        {key + ".header", key + " 1 170.66 " + std::to_string(dat.size()) + " 14:30:05 01/03/2026\r\n" + key +
+                              ".dat 8 43/mV 8 127 128 " + std::to_string(static_cast<int16_t>(sum)) +
+                              " 0 ZMT AED Trace\r\n"},
+        {key + ".dat", dat},
+        {key + ".evt", std::string("\x00\x2A\x00\x00\x00\x01\x00\x00\x00\x05\x00\x07\x00\x00\x00", 15) +
+                           static_cast<char>(key.size()) + std::string("\x00\x00\x01\x00", 4)},
     };
-    if (voice) files[key + ".au"] = std::string(".snd\0\0\0\x1C\0\0\0\x03", 12) + key;
+    if (voice) files[key + ".au"] = std::string(".snd\0\0\0\x1C\0\0\0\x03\0\0\0\x02\0\0\x10\0\0\0\0\x01\0\0\0\0", 28) + key;
     return files;
+}
+
+// The entries of a whole record, header first.
+ArchiveEntries whole(const std::string& key, bool voice = false) {
+    const auto files = recordFiles(key, voice);
+    ArchiveEntries entries = {{key + ".header", files.at(key + ".header")},
+                              {key + ".dat", files.at(key + ".dat")},
+                              {key + ".evt", files.at(key + ".evt")}};
+    if (voice) entries.emplace_back(key + ".au", files.at(key + ".au"));
+    return entries;
+}
+
+ArchiveEntries operator+(ArchiveEntries a, const ArchiveEntries& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 void writeFiles(const std::string& folder, const std::map<std::string, std::string>& files) {
@@ -114,7 +141,7 @@ TEST_F(RecordArchiverTest, ExportWritesTheRecordsInOrderThenTheirIndexLines) {
                                 formatRecordLine(entry("w1", "Ward0001")) +
                                 formatRecordLine(entry("s1", "Subject0001", "O\"Brien"));
     EXPECT_EQ(details, entries.back().second);
-    EXPECT_EQ(details, test::readFile(a + "/details.db")); // the working file stays
+    EXPECT_FALSE(fs::exists(a + "/details.db")); // no patient details stay in the working folder
 
     wxFileInputStream in(archive);
     wxZipInputStream zip(in);
@@ -187,15 +214,16 @@ TEST_F(RecordArchiverTest, ImportUpgradesOldEventAndVoiceFiles) {
     }
     ASSERT_EQ(1024u, oldEvents.size());
     const std::string cutEvents = oldEvents.substr(0, 1000);
-    test::writeArchive(archive, {{"old1.header", "h"}, {"old1.dat", "d"}, {"old1.evt", oldEvents},
-                                 {"old1.spk", std::string("\x80\x00\xFF", 3)},
-                                 {"bad1.header", "h"}, {"bad1.dat", "d"}, {"bad1.evt", cutEvents},
+    const auto old1 = recordFiles("old1", false);
+    const auto bad1 = recordFiles("bad1", false);
+    test::writeArchive(archive, {{"old1.header", old1.at("old1.header")}, {"old1.dat", old1.at("old1.dat")},
+                                 {"old1.evt", oldEvents}, {"old1.spk", std::string("\x80\x00\xFF", 3)},
+                                 {"bad1.header", bad1.at("bad1.header")}, {"bad1.dat", bad1.at("bad1.dat")},
+                                 {"bad1.evt", cutEvents},
                                  {"details.db", line("old1", "Subject0004") + line("bad1", "Subject0005")}},
                        true);
     InDir b(root.path() + "/b");
-    // An older entry of the same key whose files are gone: the import must take back its own entry only.
     test::writeFile("cache.index", "Subject\t1\n");
-    test::writeFile("cache.db", line("bad1", "Subject0001"));
     RecordsIndex index;
     RecordingArchiveUi ui;
     test::LogCapture log;
@@ -206,13 +234,15 @@ TEST_F(RecordArchiverTest, ImportUpgradesOldEventAndVoiceFiles) {
     EXPECT_EQ(records, test::readFile("Repository/old1.evt"));
     EXPECT_EQ(std::string(".snd\0\0\0\x1C\0\0\0\x03\0\0\0\x02\0\0\x10\0\0\0\0\x01\0\0\0\0\0\x80\x7F", 31),
               test::readFile("Repository/old1.au"));
-    EXPECT_EQ("Subject=3 | bad1:Subject0001 old1:Subject0002", describe(index)); // the number given to bad1 stays used
+    EXPECT_EQ("Subject=2 | old1:Subject0002", describe(index));
     ASSERT_EQ(1u, ui.boxes.size());
     EXPECT_EQ("The following records have been added:\n\nSubject0004->Subject0002\n", ui.boxes[0].text);
     const std::vector<std::string> expectedLog = {
         "M Upgrading old evt file", "M Converting old spk to au", "M Upgrading old evt file",
         "E bad1 can't be imported from old format.  It appears to be invalid."};
-    EXPECT_EQ(expectedLog, log.lines());
+    std::vector<std::string> lines = log.lines();
+    lines.erase(std::remove(lines.begin(), lines.end(), "M CREATE"), lines.end());
+    EXPECT_EQ(expectedLog, lines);
 }
 
 TEST_F(RecordArchiverTest, AnInvalidArchiveChangesNothing) {
@@ -256,54 +286,101 @@ TEST_F(RecordArchiverTest, ImportKeepsWholeRecordsOnlyAndNeverWritesOutsideItsFo
     // Its records start like an old file too: a second upgrade would find it invalid.
     const std::string oldSector = std::string("\x11\x11", 2) + std::string(8, 'h') + std::string("\x11\x11", 2) +
                                   std::string(498, 'r') + std::string(2, 's');
+    const std::vector<std::string> y = {"Repository/y.dat", "Repository/y.evt", "Repository/y.header"};
+    const std::string yAdded = "Success: The following records have been added:\n\nSubject0002->Subject0001\n";
+    const std::string allSkipped = "Import Warning: All records have been skipped";
+    const auto details = [](const std::vector<std::string>& keys) {
+        std::string text;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            text += line(keys[i], "Subject000" + std::to_string(i + 1));
+        return ArchiveEntries{{"details.db", text}};
+    };
+    const auto with = [](std::vector<std::string> files, std::vector<std::string> more) {
+        files.insert(files.end(), more.begin(), more.end());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    // A record k that is already there: its files and its index entry.
+    std::map<std::string, std::string> existing;
+    for (const auto& [name, content] : recordFiles("k", true)) existing["Repository/" + name] = content;
+    existing["cache.index"] = "Subject\t1\n";
+    existing["cache.db"] = line("k", "Subject0001");
+    const std::vector<std::string> kFiles = {"Repository/k.au", "Repository/k.dat", "Repository/k.evt",
+                                             "Repository/k.header"};
+    ArchiveEntries xUnsafe = whole("x");
+    std::string yWithPath = recordFiles("y", false).at("y.header");
+    yWithPath.replace(yWithPath.find("y.dat"), 5, "/etc/passwd");
+    ArchiveEntries tabInField = whole("y") + ArchiveEntries{{"details.db", line("y", "Subject0001")}};
+    tabInField.back().second.replace(tabInField.back().second.find("Jo"), 2, "J\to");
+    ArchiveEntries nulInField = whole("y") + ArchiveEntries{{"details.db", line("y", "Subject0001")}};
+    nulInField.back().second.replace(nulInField.back().second.find("Jo"), 2, std::string("J\0o", 3));
+    std::string fiftyLines;
+    for (int i = 0; i < 50; ++i) fiftyLines += line("y", "Ward" + std::to_string(1000 + i));
     std::vector<Case> cases = {
         {"a record already in the repository leaves no part of the archive's copy", {{"Repository/x.dat", "mine"}},
-         {{"x.header", "h"}, {"x.dat", "d"}, {"x.evt", "e"}, {"y.header", "h"},
-          {"details.db", line("x", "Subject0001") + line("y", "Subject0002")}},
-         "", {"Repository/x.dat", "Repository/y.header"},
-         {"Import Warning: Record x already exists in directory.\nThis entire record will be skipped.",
-          "Success: The following records have been added:\n\nSubject0002->Subject0001\n"},
+         whole("x") + whole("y") + details({"x", "y"}), "", with(y, {"Repository/x.dat"}),
+         {"Import Warning: Record x already exists in directory.\nThis entire record will be skipped.", yAdded},
          "Subject=1 | y:Subject0001", {}},
+        {"an archive of an existing key's old voice and an entry line changes nothing", existing,
+         {{"k.spk", std::string(1028, 'v')}, {"details.db", line("k", "Subject0001")}}, "", kFiles,
+         {"Import Warning: Record k already exists in directory.\nThis entire record will be skipped.", allSkipped},
+         "Subject=1 | k:Subject0001", {}},
         {"index lines without files and files without index lines", {},
-         {{"y.header", "h"}, {"z.header", "h"},
-          {"details.db", line("ghost", "Subject0001") + line("y", "Subject0002")}},
-         "", {"Repository/y.header"},
-         {"Success: The following records have been added:\n\nSubject0002->Subject0001\n"},
-         "Subject=1 | y:Subject0001",
+         whole("y") + whole("z") + details({"ghost", "y"}), "", y, {yAdded}, "Subject=1 | y:Subject0001",
          {"M Mismatch betweeen details.db and actual files included in .zmt file",
           "W Record z has no entry in details.db; its files were removed"}},
-        {"a damaged entry skips its record", {},
-         {{"x.header", "h"}, {"x.dat", "DAMAGED ENTRY"}, {"x.evt", "e"}, {"y.header", "h"},
-          {"details.db", line("x", "Subject0001") + line("y", "Subject0002")}},
-         "x.dat", {"Repository/y.header"},
+        {"fifty entry lines of one record give one index entry", {},
+         whole("y") + ArchiveEntries{{"details.db", fiftyLines}}, "", y,
+         {"Success: The following records have been added:\n\nWard1000->Ward0001\n"}, "Subject=0 Ward=1 | y:Ward0001",
+         {"W Ignored 49 further lines of details.db for records it already listed"}},
+        {"a damaged entry skips its record", {}, whole("x") + whole("y") + details({"x", "y"}), "x.dat", y,
          {"Import Error: Record x could not be extracted from the archive.\nThis entire record will be skipped.",
-          "Success: The following records have been added:\n\nSubject0002->Subject0001\n"},
+          yAdded},
          "Subject=1 | y:Subject0001", {"E Couldn't extract x.dat from archive.vlr"}},
         {"a record whose entries are apart is upgraded once", {},
-         {{"x.header", "h"}, {"y.header", "h"}, {"x.evt", oldSector},
-          {"details.db", line("x", "Subject0001") + line("y", "Subject0002")}},
-         "", {"Repository/x.evt", "Repository/x.header", "Repository/y.header"},
+         ArchiveEntries{whole("x")[0]} + whole("y") + ArchiveEntries{whole("x")[1], {"x.evt", oldSector}} +
+             details({"x", "y"}),
+         "", with(y, {"Repository/x.dat", "Repository/x.evt", "Repository/x.header"}),
          {"Success: The following records have been added:\n\nSubject0001->Subject0001\nSubject0002->Subject0002\n"},
          "Subject=2 | x:Subject0001 y:Subject0002", {"M Upgrading old evt file"}},
-        {"an archive that ends before its last entry", {},
-         {{"y.header", "h"}}, "end", {},
+        {"an archive that ends before its last entry", {}, whole("y"), "end", {},
          {"Import Error: Record archive.vlr can't be imported.\nIt appears to be invalid."}, "Subject=0 |",
          {"E archive.vlr ended before all its entries were read",
           "W Record y has no entry in details.db; its files were removed",
           "E archive.vlr can't be imported .  It appears to be invalid."}},
         {"an entry list left by an earlier command is never read", {{"details.db", line("y", "Ward0001")}},
-         {{"y.header", "h"}}, "", {},
-         {"Import Warning: All records have been skipped"}, "Subject=0 |",
+         whole("y"), "", {}, {allSkipped}, "Subject=0 |",
          {"W Record y has no entry in details.db; its files were removed"}},
+        {"a header alone", {}, ArchiveEntries{whole("y")[0]} + details({"y"}), "", {}, {allSkipped}, "Subject=0 |",
+         {"E Record y can't be imported: the archive holds no y.dat"}},
+        {"a signal file alone", {}, ArchiveEntries{whole("y")[1]} + details({"y"}), "", {}, {allSkipped},
+         "Subject=0 |", {"E Record y can't be imported: the archive holds no y.header"}},
+        {"a header naming a file that is not its own", {},
+         ArchiveEntries{{"y.header", yWithPath}, whole("y")[1], whole("y")[2]} + details({"y"}), "", {},
+         {allSkipped}, "Subject=0 |",
+         {"E Record y can't be imported: its header names the signal file \"/etc/passwd\" instead of its own y.dat"}},
+        {"a link entry", {},
+         ArchiveEntries{whole("y")[0], {std::string(test::kLinkEntryPrefix) + "y.dat", "/etc/passwd"}, whole("y")[2]} +
+             whole("z") + details({"y", "z"}),
+         "", {"Repository/z.dat", "Repository/z.evt", "Repository/z.header"},
+         {"Success: The following records have been added:\n\nSubject0002->Subject0001\n"}, "Subject=1 | z:Subject0001",
+         {"E Refused archive entry \"y.dat\": a link. Record y is skipped."}},
+        {"a signal file longer than its header states", {},
+         ArchiveEntries{whole("y")[0], {"y.dat", whole("y")[1].second + "+"}, whole("y")[2]} + details({"y"}), "", {},
+         {allSkipped}, "Subject=0 |", {"E Record y can't be imported: its signal file holds 6 bytes, not the 5 its header states"}},
+        {"a tab inside an entry field refuses the line", {}, tabInField, "", {}, {allSkipped}, "Subject=0 |",
+         {"E Refused 1 lines of details.db: too long, or a tab or NUL inside a field",
+          "W Record y has no entry in details.db; its files were removed"}},
+        {"a NUL inside an entry field refuses the line", {}, nulInField, "", {}, {allSkipped}, "Subject=0 |",
+         {"E Refused 1 lines of details.db: too long, or a tab or NUL inside a field",
+          "W Record y has no entry in details.db; its files were removed"}},
     };
     for (const char* unsafe :
          {"../x.dat", "sub/x.dat", "..\\x.dat", "C:x.dat", "C:\\x.dat", "../../b/Repository/x.dat"}) {
         cases.push_back({std::string("the unsafe entry name ") + unsafe, {},
-                         {{"x.header", "h"}, {unsafe, "d"}, {"x.evt", "e"}, {"y.header", "h"}, {"y.dat", "d"},
-                          {"details.db", line("x", "Subject0001") + line("y", "Subject0002")}},
-                         "", {"Repository/y.dat", "Repository/y.header"},
-                         {"Success: The following records have been added:\n\nSubject0002->Subject0001\n"},
-                         "Subject=1 | y:Subject0001",
+                         ArchiveEntries{xUnsafe[0], {unsafe, xUnsafe[1].second}, xUnsafe[2]} + whole("y") +
+                             details({"x", "y"}),
+                         "", y, {yAdded}, "Subject=1 | y:Subject0001",
                          {std::string("E Refused archive entry \"") + unsafe +
                           "\": only a bare file name may be extracted. Record x is skipped."}});
     }
@@ -355,7 +432,7 @@ TEST_F(RecordArchiverTest, ImportKeepsWholeRecordsOnlyAndNeverWritesOutsideItsFo
 }
 
 TEST_F(RecordArchiverTest, ImportStopsWhenTheRepositoryCannotBeCreated) {
-    test::writeArchive(archive, {{"y.header", "h"}, {"details.db", line("y", "Subject0001")}});
+    test::writeArchive(archive, whole("y") + ArchiveEntries{{"details.db", line("y", "Subject0001")}});
     InDir b(root.path() + "/b");
     test::writeFile("Repository", "a file in the way");
     test::LogCapture log;
@@ -364,7 +441,7 @@ TEST_F(RecordArchiverTest, ImportStopsWhenTheRepositoryCannotBeCreated) {
     EXPECT_EQ(RecordArchiver::kNoRepository, importIntoB(ui, index));
     EXPECT_TRUE(log.has("E Failed to create Repository Directory"));
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ((std::vector<std::string>{"open|Progress...|Extracting records from archive|2", "update 1", "close"}),
+    EXPECT_EQ((std::vector<std::string>{"open|Progress...|Extracting records from archive|4", "update 1", "close"}),
               ui.progressSteps);
     EXPECT_EQ("Subject=0 |", describe(index));
     EXPECT_EQ((std::vector<std::string>{"Repository", "cache.db", "cache.index"}), test::filesBelow("."));
@@ -426,6 +503,27 @@ TEST_F(RecordArchiverTest, AFailedExportLeavesNoArchiveAndKeepsAnEarlierOne) {
     ASSERT_EQ(1u, nowhere.boxes.size());
     EXPECT_EQ("Export Error", nowhere.boxes[0].caption);
     EXPECT_FALSE(fs::exists("no"));
+}
+
+// A link named details.db must not carry patient details anywhere, on export or on import.
+TEST_F(RecordArchiverTest, DetailsAreNeverWrittenThroughALinkNorLeftBehind) {
+    const std::string target = root.path() + "/elsewhere.txt";
+    test::writeFile(target, "someone else's file");
+    fs::create_directories(root.path() + "/a");
+    fs::create_symlink(target, root.path() + "/a/details.db");
+    exportFromA();
+    EXPECT_EQ("someone else's file", test::readFile(target));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() + "/a/details.db")));
+
+    fs::create_directories(root.path() + "/b");
+    fs::create_symlink(target, root.path() + "/b/details.db");
+    InDir b(root.path() + "/b");
+    RecordsIndex index;
+    RecordingArchiveUi ui;
+    ASSERT_EQ(RecordArchiver::kDone, importIntoB(ui, index));
+    EXPECT_EQ("Subject=2 Ward=1 | s3:Subject0001 w1:Ward0001 s1:Subject0002", describe(index));
+    EXPECT_EQ("someone else's file", test::readFile(target));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("details.db")));
 }
 
 TEST_F(RecordArchiverTest, CancelledDialogsChangeNothing) {

@@ -6,6 +6,7 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -85,8 +86,14 @@ void writeArchive(const std::string& path, const ArchiveEntries& entries, bool c
     wxFileOutputStream out(path);
     wxZipOutputStream zip(out, compress ? -1 : 0);
     for (const auto& [name, content] : entries) {
-        auto* entry = new wxZipEntry(wxString::FromUTF8(name.c_str()));
+        const bool link = name.rfind(kLinkEntryPrefix, 0) == 0;
+        auto* entry = new wxZipEntry(wxString::FromUTF8(name.c_str() + (link ? std::strlen(kLinkEntryPrefix) : 0)));
         entry->SetMethod(compress ? wxZIP_METHOD_DEFLATE : wxZIP_METHOD_STORE);
+        if (link) {
+            // A symbolic link as Unix zip tools store it: its target as content.
+            entry->SetSystemMadeBy(wxZIP_SYSTEM_UNIX);
+            entry->SetExternalAttributes(static_cast<wxUint32>(0120777) << 16);
+        }
         zip.PutNextEntry(entry);
         zip.Write(content.data(), content.size());
         zip.CloseEntry();

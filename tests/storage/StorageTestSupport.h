@@ -76,6 +76,8 @@ public:
 // Archives built and read in tests; entries are (name, content) in order.
 using ArchiveEntries = std::vector<std::pair<std::string, std::string>>;
 // Stored entries (no compression) unless compress is set, so tests can damage data in place.
+// A name starting with kLinkEntryPrefix is stored as a symbolic link to its content.
+inline constexpr char kLinkEntryPrefix[] = "link:";
 void writeArchive(const std::string& path, const ArchiveEntries& entries, bool compress = false);
 ArchiveEntries readArchive(const std::string& path);
 std::vector<std::string> entryNames(const ArchiveEntries& entries);

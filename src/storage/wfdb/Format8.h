@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <climits>
 
 namespace velyra::wfdb {
 
@@ -26,14 +27,26 @@ private:
     int stored_;
 };
 
+// Sums in 64 bits: a header's initial value near the end of int's range
+// must not overflow; such a value saturates and reports it.
 class Format8Decoder {
 public:
     explicit Format8Decoder(int initialValue = 0) : value_(initialValue) {}
 
-    int decode(uint8_t byte) { return value_ += static_cast<int8_t>(byte); }
+    int decode(uint8_t byte) {
+        value_ += static_cast<int8_t>(byte);
+        if (value_ > INT32_MAX || value_ < INT32_MIN) {
+            outOfRange_ = true;
+            value_ = std::clamp<int64_t>(value_, INT32_MIN, INT32_MAX);
+        }
+        return static_cast<int>(value_);
+    }
+    // True once a value left the range of int.
+    bool outOfRange() const { return outOfRange_; }
 
 private:
-    int value_;
+    int64_t value_;
+    bool outOfRange_ = false;
 };
 
 } // namespace velyra::wfdb

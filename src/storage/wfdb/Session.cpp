@@ -117,6 +117,10 @@ wxString Session::wfdbfile(const wxString& type, const wxString& record) const {
     return wxString();
 }
 
+wxString Session::outputPath(const wxString& name) const {
+    return outputFolder_.empty() ? name : outputFolder_ + wxFILE_SEP_PATH + name;
+}
+
 int Session::setsampfreq(double frequency) {
     if (!(frequency > 0.0)) return -1;
     frequency_ = frequency;
@@ -153,7 +157,7 @@ int Session::osigfopen(const SignalInfo* signals, unsigned nsig) {
     }
     groupByFile(names, outputFiles_);
     for (auto& f : outputFiles_) {
-        f->file = wxFopen(f->name, "wb");
+        f->file = wxFopen(outputPath(f->name), "wb");
         if (!f->file) {
             outputFiles_.clear();
             return -3;
@@ -204,7 +208,7 @@ int Session::newheader(const wxString& record) {
         header.signals.push_back(signal);
     }
     const std::string text = formatHeader(header);
-    std::FILE* file = wxFopen(record + "." + kHeaderType, "wb");
+    std::FILE* file = wxFopen(outputPath(record + "." + kHeaderType), "wb");
     if (!file) return -1;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written ? 0 : -1;
@@ -248,6 +252,7 @@ wxString Session::locate(const wxString& name, const wxString& besideHeader) con
 
 int Session::isigopen(const wxString& record, SignalInfo* signals, int nsig) {
     closeInputs();
+    refusedSignalFile_.clear();
     const wxString headerPath = wfdbfile(kHeaderType, record);
     if (headerPath.empty()) return -1;
     const std::uintmax_t size = fileSize(headerPath);
@@ -267,6 +272,14 @@ int Session::isigopen(const wxString& record, SignalInfo* signals, int nsig) {
     const int count = static_cast<int>(header.signals.size());
     if (count == 0 || nsig <= 0 || !signals) return count;
 
+    // A record's samples are its own: a header naming any other file (a path,
+    // another record's signals) would show that file under this record's patient.
+    for (const Header::Signal& s : header.signals) {
+        if (s.info.fname != record + ".dat") {
+            refusedSignalFile_ = s.info.fname;
+            return -2;
+        }
+    }
     std::vector<wxString> names;
     for (const Header::Signal& s : header.signals) names.push_back(s.info.fname);
     groupByFile(names, inputFiles_);
@@ -311,6 +324,7 @@ int Session::getvec(int* vector) {
         for (std::size_t i = 0; i < f->signals.size(); ++i) {
             Input& in = inputs_[f->signals[i]];
             const int value = in.decoder.decode(f->frame[i]);
+            if (in.decoder.outOfRange()) return -3; // no sample of this format lies there
             in.sum = static_cast<uint16_t>(in.sum + value);
             frame_[f->signals[i]] = value;
         }

@@ -31,6 +31,8 @@ public:
     // PATH entries (':' here; ';' on Windows, where ':' after a drive letter
     // belongs to the folder). An empty entry is the working directory.
     void setwfdb(const wxString& path) { path_ = path; }
+    // Where output files are written; the working directory when empty.
+    void setOutputFolder(const wxString& folder) { outputFolder_ = folder; }
     const wxString& getwfdb() const { return path_; }
 
     // Writes "<record>.header" in the working directory for the output
@@ -58,15 +60,18 @@ public:
     // looking first beside the header, then on the path. Fills up to nsig
     // signal descriptions and returns their number; -1 when there is no readable
     // header, -2 when it is not a header this layer reads (see parseHeader;
-    // also a format other than 8, more than kMaxSignals signals), -3 when a
+    // also a format other than 8, more than kMaxSignals signals, a signal file
+    // other than the record's own bare "<record>.dat"), -3 when a
     // signal file cannot be opened. A header without a length takes it from
     // the signal file's size and then cannot verify checksums.
     int isigopen(const wxString& record, SignalInfo* signals, int nsig);
+    // The signal file name the last isigopen refused, or empty.
+    const wxString& refusedSignalFile() const { return refusedSignalFile_; }
     // "e": the length of the open input record in samples; anything else -1.
     long strtim(const wxString& text) const;
     // The next frame of the input record: the number of signals; -1 after
     // the last frame; -3 when a signal file ends before the length the header
-    // states; -4 on the last frame when a checksum does not match (the frame
+    // states or a value leaves the range of int; -4 on the last frame when a checksum does not match (the frame
     // is still filled, as the library does).
     int getvec(int* vector);
     // The full path of "<record>.<type>" in the first folder of the path that
@@ -96,6 +101,7 @@ private:
     };
 
     std::vector<wxString> pathEntries() const;
+    wxString outputPath(const wxString& name) const;
     void closeInputs();
     int closeOutputs();
     // Signals naming the same file share it, multiplexed in signal order.
@@ -103,6 +109,8 @@ private:
     wxString locate(const wxString& name, const wxString& besideHeader) const;
 
     wxString path_;
+    wxString outputFolder_;
+    wxString refusedSignalFile_;
     double frequency_ = 250.0;
     std::string baseTime_;
 

@@ -1,0 +1,102 @@
+#include "storage/RecordCheck.h"
+
+#include "events/RawEvent.h"
+#include "storage/RecordLimits.h"
+#include "storage/wfdb/HeaderText.h"
+#include "storage/wfdb/Session.h"
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+
+namespace velyra {
+namespace {
+
+// The size of a regular file that is no link, or -1.
+wxLongLong regularFileSize(const wxString& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path p(path.fn_str().data());
+    if (!fs::is_regular_file(fs::symlink_status(p, error))) return -1;
+    const std::uintmax_t size = fs::file_size(p, error);
+    return error ? wxLongLong(-1) : wxLongLong(static_cast<wxLongLong_t>(size));
+}
+
+wxString number(wxLongLong value) { return value.ToString(); }
+
+} // namespace
+
+bool IsRecordKey(const wxString& key) {
+    if (key.empty() || key.length() > limits::kKeyLength) return false;
+    for (wxUniChar c : key)
+        if (!(c.IsAscii() && (wxIsalnum(c) || c == '_'))) return false;
+    return true;
+}
+
+bool CheckRecordLoads(const wxString& folder, const wxString& key, wxString& why) {
+    wxLogNull quiet;
+    const wxString base = folder + wxFILE_SEP_PATH + key;
+    const wxLongLong headerSize = regularFileSize(base + ".header");
+    if (headerSize < 0) return why = "it has no header file", false;
+    if (headerSize > limits::kHeaderBytes) return why = "its header file is larger than any header", false;
+    std::string text(static_cast<std::size_t>(headerSize.GetValue()), '\0');
+    {
+        wxFFile in(base + ".header", "rb");
+        if (!in.IsOpened() || in.Read(text.data(), text.size()) != text.size())
+            return why = "its header file cannot be read", false;
+    }
+    wfdb::Header header;
+    if (!wfdb::parseHeader(text, header)) return why = "its header is not a signal header", false;
+    const std::size_t signals = header.signals.size();
+    if (signals < 1 || signals > static_cast<std::size_t>(limits::kSignals))
+        return why = wxString::Format("its header describes %zu signals, not 1 or 2", signals), false;
+    for (const auto& s : header.signals)
+        if (s.info.fname != key + ".dat")
+            return why = "its header names the signal file \"" + s.info.fname + "\" instead of its own " + key + ".dat",
+                   false;
+    if (header.length <= 0 || header.length > limits::kEcgSamples)
+        return why = wxString::Format("its header states %ld samples, not 1 to a day's", header.length), false;
+    const wxLongLong datSize = regularFileSize(base + ".dat");
+    const wxLongLong expected = wxLongLong(header.length) * static_cast<long>(signals);
+    if (datSize != expected)
+        return why = "its signal file holds " + number(datSize) + " bytes, not the " + number(expected) +
+                     " its header states",
+               false;
+
+    wfdb::Session session;
+    session.setwfdb(folder);
+    std::array<wfdb::SignalInfo, wfdb::Session::kMaxSignals> info{};
+    if (session.isigopen(key, info.data(), wfdb::Session::kMaxSignals) != static_cast<int>(signals))
+        return why = "its signal file cannot be opened", false;
+    std::array<int, wfdb::Session::kMaxSignals> frame{};
+    for (long i = 0; i < header.length; ++i) {
+        if (session.getvec(frame.data()) != static_cast<int>(signals))
+            return why = "its signal file does not read as its header describes", false;
+        // The devices' converters give 8 bits: any other value is damage.
+        for (std::size_t s = 0; s < signals; ++s)
+            if (frame[s] < 0 || frame[s] > 255) return why = "its signal file holds values no device records", false;
+    }
+
+    const wxLongLong eventSize = regularFileSize(base + ".evt");
+    if (eventSize < 0) return why = "it has no event file", false;
+    if (eventSize > limits::kEventBytes || eventSize % RawEvent::kSize != 0)
+        return why = "its event file is not a whole number of event records", false;
+
+    const wxString voice = base + ".au";
+    if (wxFileName::Exists(voice, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) {
+        const wxLongLong voiceSize = regularFileSize(voice);
+        if (voiceSize < 0 || voiceSize > limits::kVoiceSamples + limits::kAuHeaderBytes)
+            return why = "its voice file is no voice recording of a day or less", false;
+        char magic[4] = {};
+        wxFFile in(voice, "rb");
+        if (!in.IsOpened() || in.Read(magic, 4) != 4 || std::memcmp(magic, ".snd", 4) != 0)
+            return why = "its voice file is not Sun audio", false;
+    }
+    return true;
+}
+
+} // namespace velyra
