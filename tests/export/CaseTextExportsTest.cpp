@@ -1,5 +1,6 @@
 #include "export/CaseSummary.h"
 #include "export/CaseTextExports.h"
+#include "export/CprFigures.h"
 #include "export/ExportFixture.h"
 #include "export/MitAnnotations.h"
 
@@ -94,3 +95,19 @@ TEST(MitAnnotations, WordLayout) {
 
 } // namespace
 } // namespace velyra
+
+// With an impedance signal the summary carries the review's CPR figures;
+// the synthetic rescue's compressions run at about 110 per minute.
+TEST(CaseTextExports, JsonSummaryCarriesTheCprReviewWhenImpedanceWasRecorded) {
+    const ExportRecord record = syntheticRecord(sim::DeviceKind::Zuz, "ZUZ12345678010326143005");
+    const std::string json = caseJson(record, false);
+    EXPECT_EQ(std::string::npos, json.find("\"cpr\": null")) << json;
+    const auto cpr = cprFiguresFor(record);
+    ASSERT_TRUE(cpr.has_value());
+    EXPECT_GT(cpr->compressions, 0);
+    EXPECT_GT(cpr->compressionRate, 80);
+    EXPECT_LT(cpr->compressionRate, 150);
+    EXPECT_GT(cpr->compressionFraction, 0);
+    EXPECT_LE(cpr->compressionFraction, 1);
+    EXPECT_NE(std::string::npos, json.find("\"cpr\": {\"compressions\": " + std::to_string(cpr->compressions))) << json;
+}
