@@ -6,7 +6,7 @@
 #include "app/MainFrameIds.h"
 #include "devices/zuz/PadLink.h"
 #include "download/PadIncidentSource.h"
-#include "management/DiagnosticTestRun.h"
+#include "devices/zuz/DiagnosticTestRun.h"
 #include "management/FSTCanvas.h"
 
 #include <wx/combobox.h>

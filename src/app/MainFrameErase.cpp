@@ -4,13 +4,14 @@
 #include "app/GuiErrorPresenter.h"
 #include "app/MainFrameIds.h"
 #include "devices/datacell/DataCellLink.h"
-#include "devices/datacell/DataCellSettings.h"
+#include "devices/datacell/DataCellErase.h"
 #include "devices/zuz/PadLink.h"
 #include "download/CardIncidentSource.h"
 #include "download/PadIncidentSource.h"
 #include "resources/Pictures.h"
 #include "security/PasswordPromptDialog.h"
 #include "storage/RecordsIndex.h"
+#include "storage/UnsavedIncidents.h"
 
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -24,15 +25,11 @@ namespace {
 
 constexpr int kEraseProgressRange = 181;
 constexpr int kEraseSeconds = 18;
-constexpr unsigned kFirstErasedBlock = 11;
-constexpr unsigned kLastBlock = 62719;
 
 } // namespace
 
 int MainFrame::CountNotDownloaded(const std::vector<IncidentInfo>& infos) const {
-    return static_cast<int>(std::count_if(infos.begin(), infos.end(), [this](const IncidentInfo& info) {
-        return !info.autostart() && records_->FindRecord(info.name()) < 0;
-    }));
+    return countNotDownloaded(infos, *records_);
 }
 
 bool MainFrame::ConfirmNotDownloaded(int count, const wxString& device) {
@@ -118,17 +115,10 @@ void MainFrame::EraseDataCell() {
         return;
     }
     SetStatusText(_("Erasing now..."), 0);
-    link.eraseBlocks(kFirstErasedBlock, kLastBlock);
-    DataCellSettings(link).markSpent();
-    link.writeUsageCounter(DataCellLink::kCapacity);
+    const bool erased = eraseDataCellEvents(link);
     eventList_->DeleteAllItems();
-
-    // The last block holds the top of the incident table: erased, it reads all zeros.
-    uint8_t verify[512];
-    const bool read = link.readBlock(kLastBlock, verify);
     link.close();
     cardSource_->setDevice(nullptr);
-    const bool erased = read && std::all_of(std::begin(verify), std::end(verify), [](uint8_t b) { return b == 0; });
 
     if (erased) {
         SetStatusText(_("Erase Succeeded"), 0);

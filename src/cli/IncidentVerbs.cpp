@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 
 namespace velyra::cli {
@@ -27,27 +28,45 @@ std::string localTimeText(const wxDateTime& t) {
 }
 
 void printListLine(std::size_t position, const IncidentInfo& info, bool voiceSectors) {
-    const char* kind = !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
     std::cout << position << '\t' << info.name() << '\t' << localTimeText(info.startTime()) << '\t'
-              << info.durationSeconds() << '\t' << kind << '\t' << info.evtSector() << '-' << info.evtEnd() << '\t'
-              << info.ecgSector() << '-' << info.ecgEnd();
+              << info.durationSeconds() << '\t' << incidentKind(info) << '\t' << info.evtSector() << '-'
+              << info.evtEnd() << '\t' << info.ecgSector() << '-' << info.ecgEnd();
     if (voiceSectors) std::cout << '\t' << info.spkSector() << '-' << info.spkEnd();
     std::cout << '\n';
 }
+
+const char* incidentKind(const IncidentInfo& info) {
+    return !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
+}
+
+void printJsonList(const std::vector<std::string>& objects) {
+    std::cout << '[';
+    for (std::size_t i = 0; i < objects.size(); ++i) std::cout << (i ? ",\n " : "\n ") << objects[i];
+    std::cout << (objects.empty() ? "]\n" : "\n]\n");
+}
+
+std::string jsonListEntry(std::size_t position, const IncidentInfo& info, bool voiceSectors) {
+    const auto sectors = [](int first, int last) {
+        return "[" + std::to_string(first) + "," + std::to_string(last) + "]";
+    };
+    std::string json = "{\"position\":" + std::to_string(position) + ",\"name\":" +
+                       jsonString(std::string(info.name().utf8_str())) + ",\"start\":" +
+                       (info.startTime().IsValid() ? jsonString(localTimeText(info.startTime())) : "null") +
+                       ",\"duration\":" + std::to_string(info.durationSeconds()) + ",\"kind\":" +
+                       jsonString(incidentKind(info)) + ",\"eventSectors\":" +
+                       sectors(info.evtSector(), info.evtEnd()) + ",\"ecgSectors\":" +
+                       sectors(info.ecgSector(), info.ecgEnd());
+    if (voiceSectors) json += ",\"voiceSectors\":" + sectors(info.spkSector(), info.spkEnd());
+    return json + "}";
+}
+
 namespace {
 std::string text(const wxString& s) { return std::string(s.utf8_str()); }
 wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 } // namespace
 
 int parsePosition(const std::string& position, int count, int& index) {
-    std::size_t end = 0;
-    index = -1;
-    try {
-        index = std::stoi(position, &end);
-    } catch (const std::exception&) {
-        end = 0;
-    }
-    if (end != position.size() || index < 0) return fail(kUsage, "POSITION wants a number from 0");
+    index = static_cast<int>(parseNumber(position, "POSITION", 0, std::numeric_limits<int>::max()));
     if (index >= count) return fail(kNotFound, "no incident at " + position);
     return kOk;
 }
@@ -86,7 +105,7 @@ wxString eventDateText(const wxDateTime& start) {
 int saveAsRecord(Incident& incident, const IncidentInfo& info, const PatientFields& patient) {
     const wxString name = incident.name();
     if (wxFileExists(wxFileName("Repository", name + ".header").GetFullPath()))
-        return fail(kFailure, "The record " + text(name) + " already exists. Save operation has been aborted");
+        return fail(kRefused, "The record " + text(name) + " already exists. Save operation has been aborted");
     RecordsIndex index;
     const wxString type = fromUtf8(patient.type);
     if (index.GetNextRecordName(type).empty()) return fail(kNotFound, "no record type " + patient.type);
@@ -100,7 +119,7 @@ int saveAsRecord(Incident& incident, const IncidentInfo& info, const PatientFiel
     entry.patientId = fromUtf8(patient.patientId);
     entry.eventDateTime = eventDateText(info.startTime());
     entry.sourceId = info.sourceId();
-    if (index.AddRecord(entry) != 0) return fail(kFailure, "the records index refused " + text(entry.recordName));
+    if (index.AddRecord(entry) != 0) return fail(kRefused, "the records index refused " + text(entry.recordName));
     if (!index.Save()) return fail(kFailure, "cannot write the records index");
     std::cout << "saved\t" << text(entry.recordName) << '\n';
     return kOk;

@@ -15,12 +15,12 @@ TEST(ZuzCli, VerbsOnTheEmulatedZuz) {
         {"read 4 --emulate", 1, "no incident at 4"},
         {"read one --emulate", 2, "POSITION"},
         {"read 1 --emulate --save --surname Doe", 0, "saved\tSubject0001\n"},
-        {"read 1 --emulate --save", 3, "already exists"},
+        {"read 1 --emulate --save", 5, "already exists"},
         {"read 1 --emulate --surname Doe", 2, "patient fields go with --save"},
         {"dump image.bin --emulate", 0, "serial\t12345678\nbytes\t1048576\nfile\timage.bin\n"},
         {"list --firmware earlier", 2, "--firmware goes with --emulate"},
-        {"erase --emulate", 2, "unknown verb"},
-        {"info", 1, "no adapter \"Quorvane ZUZ\""},
+        {"frob --emulate", 2, "unknown verb"},
+        {"info", 4, "no adapter \"Quorvane ZUZ\""},
     });
     EXPECT_EQ(1048576u, dir.read("image.bin").size());
     EXPECT_EQ(dir.read("image.bin"), dir.read("12345678.bin"));
