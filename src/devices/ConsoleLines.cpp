@@ -1,7 +1,5 @@
 #include "devices/ConsoleLines.h"
 
-#include <cstdarg>
-
 namespace velyra {
 namespace {
 std::FILE* stream = nullptr; // null: standard output, read at the time of writing
@@ -9,13 +7,5 @@ std::FILE* stream = nullptr; // null: standard output, read at the time of writi
 
 std::FILE* consoleStream() { return stream ? stream : stdout; }
 void setConsoleStream(std::FILE* to) { stream = to; }
-
-void consoleLine(const char* format, ...) {
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(consoleStream(), format, arguments);
-    va_end(arguments);
-    std::fflush(consoleStream());
-}
 
 } // namespace velyra

@@ -10,7 +10,4 @@ namespace velyra {
 std::FILE* consoleStream();
 void setConsoleStream(std::FILE* stream);
 
-// One diagnostic line (printf-style) on the console stream, flushed.
-void consoleLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 } // namespace velyra
