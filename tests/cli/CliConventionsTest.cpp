@@ -247,11 +247,13 @@ TEST_F(CliConventions, HelpOfEveryGroupAndVerbsWithoutACatalogue) {
         EXPECT_NE(std::string::npos, help.out.find(std::string("usage: velyra-cli ") + group)) << help.out;
         EXPECT_EQ(help.out, cli(dir, "sh", std::string(group) + " --help").out);
     }
-    // "bare" holds no catalogue: the ZUZ's identity and clock need none.
-    const CliRun info = cli(dir, "sh", "--workdir ../bare zuz info --emulate");
+    // A copy of the program in "bare", run there: no catalogue anywhere it
+    // looks, and the ZUZ's identity and clock need none.
+    fs::copy_file(VELYRA_RUN_DIR "/velyra-cli", dir.path() + "/bare/velyra-cli");
+    const CliRun info = shell(dir, "bare", "./velyra-cli zuz info --emulate");
     EXPECT_EQ(0, info.status) << info.err;
     EXPECT_NE(std::string::npos, info.out.find("serial\t12345678\n")) << info.out;
-    const CliRun list = cli(dir, "sh", "--workdir ../bare zuz list --emulate");
+    const CliRun list = shell(dir, "bare", "./velyra-cli zuz list --emulate");
     EXPECT_EQ(3, list.status);
     EXPECT_NE(std::string::npos, list.err.find("no event catalogue")) << list.err;
 }
