@@ -20,7 +20,8 @@ TEST(DataCellService, ConfigurationWrittenReadsBack) {
     EmulatedCell e(Transport::Usb);
     auto link = e.link();
     ASSERT_TRUE(link->open(nullptr, true));
-    const AedConfiguration before = readAedConfiguration(*link);
+    AedConfiguration before;
+    ASSERT_TRUE(readAedConfiguration(*link, before));
     AedConfiguration chosen = before;
     chosen.volume = before.volume == 1 ? 4 : 1;
     chosen.backlight = AedConfiguration::kBacklightAlwaysOn;
@@ -28,16 +29,18 @@ TEST(DataCellService, ConfigurationWrittenReadsBack) {
     chosen.selfTest = !before.selfTest;
     chosen.metronome = !before.metronome;
     ASSERT_FALSE(chosen.sameChoices(before));
-    EXPECT_TRUE(writeAedConfiguration(*link, chosen));
-    const AedConfiguration after = readAedConfiguration(*link);
+    EXPECT_EQ(AedWrite::Written, writeAedConfiguration(*link, chosen));
+    AedConfiguration after;
+    ASSERT_TRUE(readAedConfiguration(*link, after));
     EXPECT_TRUE(after.sameChoices(chosen));
     EXPECT_EQ(before.capacity, after.capacity) << "the settings block alone changes";
 
     // Out of the dialogs' ranges: refused, and the stored value kept.
     AedConfiguration wrong = after;
     wrong.backlight = AedConfiguration::kBacklightAlwaysOn + 1;
-    EXPECT_FALSE(writeAedConfiguration(*link, wrong));
-    EXPECT_EQ(AedConfiguration::kBacklightAlwaysOn, readAedConfiguration(*link).backlight);
+    EXPECT_EQ(AedWrite::SettingRefused, writeAedConfiguration(*link, wrong));
+    ASSERT_TRUE(readAedConfiguration(*link, after));
+    EXPECT_EQ(AedConfiguration::kBacklightAlwaysOn, after.backlight);
 }
 
 TEST(DataCellService, EraseClearsTheIncidentTableAndUsesUpTheBattery) {
@@ -51,7 +54,9 @@ TEST(DataCellService, EraseClearsTheIncidentTableAndUsesUpTheBattery) {
     EXPECT_EQ(0, e.cell.blockBytes(62719)[100]);
     EXPECT_EQ(0, e.cell.blockBytes(11)[0]);
     EXPECT_EQ(static_cast<int>(DataCellLink::kCapacity), link->readUsageCounter());
-    EXPECT_EQ(0, readAedConfiguration(*link).capacity);
+    AedConfiguration spent;
+    readAedConfiguration(*link, spent);
+    EXPECT_EQ(0, spent.capacity);
 
     // A last block that does not read back erased fails the verify.
     e.cell.failBlock(62719, 100);
