@@ -1,6 +1,6 @@
 #pragma once
 
-#include "management/DiagnosticTestRun.h"
+#include "devices/zuz/DiagnosticTestRun.h"
 
 class wxFrame;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/PageState.h"
-#include "management/DiagnosticTests.h"
+#include "devices/zuz/DiagnosticTests.h"
 
 #include <wx/colour.h>
 #include <wx/frame.h>

@@ -3,8 +3,8 @@
 
 #include "app/CommunicationsError.h"
 #include "app/GuiErrorPresenter.h"
+#include "devices/datacell/AedConfiguration.h"
 #include "devices/datacell/DataCellLink.h"
-#include "devices/datacell/DataCellSettings.h"
 #include "management/AedConfigDialog.h"
 
 #include <wx/log.h>
@@ -18,50 +18,36 @@ void MainFrame::EditAedConfiguration() {
     GuiErrorPresenter errors(this);
     if (!link.open(&errors, false)) return;
 
-    DataCellSettings settings(link);
-    int volume = 0, backlight = 0;
-    bool recording = false, selfTest = false, metronome = false, rechargeable = false;
-    settings.getVolume(volume);
-    settings.getBacklight(backlight);
-    settings.getRecording(recording);
-    settings.getSelfTest(selfTest);
-    settings.getMetronome(metronome);
-    settings.isRechargeable(rechargeable);
-    if (link.hasRechargeableMarker()) rechargeable = true;
-    int capacity = -1; // shown as unknown when it cannot be told
-    if (!rechargeable && settings.getRemainingCapacity(capacity) < 0) {
-        wxLogInfo("Failed to get battery capacity");
-        capacity = -1;
-    }
+    AedConfiguration shown;
+    const bool read = readAedConfiguration(link, shown);
     link.close();
-    if (settings.transferFailed()) {
+    if (!read) {
         // Settings read from a card that did not answer would show made-up values.
         wxLogWarning("Failed to read the AED settings from the Data-Cell");
         ShowCommunicationsError(this, MissingDevice::DataCell);
         return;
     }
 
-    AedConfigDialog dialog(this, rechargeable);
-    dialog.SetVolume(volume);
-    dialog.SetRecording(recording);
-    dialog.SetBacklight(backlight);
-    dialog.SetSelfTest(selfTest);
-    dialog.SetMetronome(metronome);
-    if (!rechargeable) dialog.SetCapacity(capacity);
+    AedConfigDialog dialog(this, shown.rechargeable);
+    dialog.SetVolume(shown.volume);
+    dialog.SetRecording(shown.recording);
+    dialog.SetBacklight(shown.backlight);
+    dialog.SetSelfTest(shown.selfTest);
+    dialog.SetMetronome(shown.metronome);
+    if (!shown.rechargeable) dialog.SetCapacity(shown.capacity);
     dialog.RememberValues();
     if (dialog.ShowModal() != wxID_OK) return;
 
-    const bool changed = dialog.Volume() != volume || dialog.Recording() != recording ||
-                         dialog.SelfTest() != selfTest || dialog.Metronome() != metronome ||
-                         dialog.Backlight() != backlight;
-    if (!changed || !link.open(&errors, false)) return;
-    if (settings.setVolume(dialog.Volume()) < 0) wxLogInfo("Failed to set volume level");
-    if (settings.setRecording(dialog.Recording()) < 0) wxLogInfo("Failed to set audio recording mode");
-    if (settings.setSelfTest(dialog.SelfTest()) < 0) wxLogInfo("Failed to set full self test mode");
-    if (settings.setMetronome(dialog.Metronome()) < 0) wxLogInfo("Failed to set metronome mode");
-    if (settings.setBacklight(dialog.Backlight()) < 0) wxLogInfo("Failed to set backlight timer");
+    AedConfiguration chosen = shown;
+    chosen.volume = dialog.Volume();
+    chosen.recording = dialog.Recording();
+    chosen.selfTest = dialog.SelfTest();
+    chosen.metronome = dialog.Metronome();
+    chosen.backlight = dialog.Backlight();
+    if (chosen.sameChoices(shown) || !link.open(&errors, false)) return;
+    const AedWrite written = writeAedConfiguration(link, chosen);
     link.close();
-    if (settings.transferFailed()) {
+    if (written == AedWrite::TransferFailed) {
         wxLogWarning("Failed to write the AED settings to the Data-Cell");
         ShowCommunicationsError(this, MissingDevice::DataCell);
     }

@@ -4,9 +4,9 @@
 #include "app/CommunicationsError.h"
 #include "app/GuiDiagnosticTestView.h"
 #include "app/MainFrameIds.h"
+#include "devices/zuz/DiagnosticTestRun.h"
 #include "devices/zuz/PadLink.h"
 #include "download/PadIncidentSource.h"
-#include "management/DiagnosticTestRun.h"
 #include "management/FSTCanvas.h"
 
 #include <wx/combobox.h>

@@ -4,7 +4,7 @@
 #include "app/GuiErrorPresenter.h"
 #include "app/MainFrameIds.h"
 #include "devices/datacell/DataCellLink.h"
-#include "devices/datacell/DataCellSettings.h"
+#include "devices/datacell/DataCellErase.h"
 #include "devices/zuz/PadLink.h"
 #include "download/CardIncidentSource.h"
 #include "download/NotDownloaded.h"
@@ -12,6 +12,7 @@
 #include "resources/Pictures.h"
 #include "security/PasswordPromptDialog.h"
 #include "storage/RecordsIndex.h"
+#include "storage/UnsavedIncidents.h"
 
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int kEraseProgressRange = 181;
 constexpr int kEraseSeconds = 18;
-constexpr unsigned kFirstErasedBlock = 11;
-constexpr unsigned kLastBlock = 62719;
 
 } // namespace
 
@@ -117,17 +116,10 @@ void MainFrame::EraseDataCell() {
         return;
     }
     SetStatusText(_("Erasing now..."), 0);
-    link.eraseBlocks(kFirstErasedBlock, kLastBlock);
-    DataCellSettings(link).markSpent();
-    link.writeUsageCounter(DataCellLink::kCapacity);
+    const bool erased = eraseDataCellEvents(link);
     eventList_->DeleteAllItems();
-
-    // The last block holds the top of the incident table: erased, it reads all zeros.
-    uint8_t verify[512];
-    const bool read = link.readBlock(kLastBlock, verify);
     link.close();
     cardSource_->setDevice(nullptr);
-    const bool erased = read && std::all_of(std::begin(verify), std::end(verify), [](uint8_t b) { return b == 0; });
 
     if (erased) {
         SetStatusText(_("Erase Succeeded"), 0);

@@ -23,51 +23,28 @@ void MainFrame::EditPadConfiguration() {
         ShowCommunicationsError(this, MissingDevice::Zuz);
         return;
     }
-    padconfig::Sector sector{};
-    PadConfigDialog dialog(this);
-
-    PadLink::SoftwareVersion version{};
-    if (padLink_->getSoftwareVersion(version) != zuz::kOk) {
-        wxLogWarning("Failed to get SW Version from ZUZ");
+    padconfig::Reading reading;
+    const padconfig::ReadResult read = padconfig::readConfiguration(*padLink_, reading);
+    if (read == padconfig::ReadResult::NoVersion || read == padconfig::ReadResult::NoSector) {
         ShowCommunicationsError(this, MissingDevice::Zuz);
         return;
     }
-    std::copy(version.begin(), version.end(), sector.begin());
-    dialog.SetSoftwareVersion(wxString::Format("%d.%d.%d", version[0], version[1], version[2]));
-
-    const bool legacy = version[0] == 1 && version[1] == 0;
-    if (!legacy) {
-        if (padLink_->readConfigSector(sector) != zuz::kOk) {
-            wxLogWarning("Failed to get configSector from ZUZ");
-            ShowCommunicationsError(this, MissingDevice::Zuz);
-            return;
-        }
-        dialog.SetVolume(padconfig::volumeSetting(sector));
-        dialog.SetMetronome(padconfig::metronomeOn(sector));
-    } else {
-        dialog.DisableMetronome();
-        if (!padLink_->enterLegacyConfig()) {
-            wxLogWarning("Failed to get config from ZUZ");
-            ShowCommunicationsError(this, MissingDevice::Zuz);
-            return;
-        }
-        dialog.SetVolume(padconfig::volumeSetting(sector));
+    if (read == padconfig::ReadResult::LanguageNotSet) {
+        SetStatusText(_("Communications Error"), 0);
+        ShowCommunicationsError(this, MissingDevice::Zuz);
+        return;
     }
+    PadConfigDialog dialog(this);
+    padconfig::Sector& sector = reading.sector;
+    const bool legacy = reading.legacy;
+    dialog.SetSoftwareVersion(
+        wxString::Format("%d.%d.%d", reading.version[0], reading.version[1], reading.version[2]));
+    dialog.SetVolume(padconfig::volumeSetting(sector));
+    if (legacy) dialog.DisableMetronome();
+    else dialog.SetMetronome(padconfig::metronomeOn(sector));
     dialog.SetEnergies(padconfig::energyTexts(sector));
-
-    int language = padconfig::languageNumber(sector);
-    if (language == 0) {
-        // A ZUZ without a language speaks the first one; it is told so before anything is shown.
-        language = 1;
-        sector[padconfig::kLanguageTens] = 0;
-        sector[padconfig::kLanguageUnits] = 1;
-        if (!padLink_->setLegacyConfiguration(sector)) {
-            SetStatusText(_("Communications Error"), 0);
-            ShowCommunicationsError(this, MissingDevice::Zuz);
-            return;
-        }
-    }
-    if (language < 0) {
+    const int language = reading.language;
+    if (read == padconfig::ReadResult::IllegalLanguage) {
         dialog.languages()->Clear();
         wxMessageBox(_("The language detected is illegal.\nPlease contact your dealer for further information."),
                      _("Warning"), wxOK | wxICON_WARNING, this);

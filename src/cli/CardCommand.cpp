@@ -28,8 +28,11 @@ const char kHelp[] =
     "usage: velyra-cli card VERB DIR [ARGS] [--catalogue FILE | --lang CODE]\n"
     "DIR is the folder where the HXU's memory card is mounted (config.dat, events.dat, data.dat).\n"
     "verbs:\n"
-    "  list DIR            its incidents: position, name, date, time, duration (s), autostart (yes|no),\n"
-    "                      self-test (passed|failed|-), event sectors, ECG sectors\n"
+    "  list DIR [--json]   its incidents: position (from 0, as in the program's list), name, date,\n"
+    "                      time, duration (s), autostart (yes|no), self-test (passed|failed|-),\n"
+    "                      event sectors, ECG sectors; --json: an array of objects with the keys\n"
+    "                      position, name, date, time, duration, autostart (true|false), selfTest\n"
+    "                      (\"passed\"|\"failed\"|null), eventSectors, ecgSectors ([first, last])\n"
     "  read DIR POSITION   one incident: name, event records, ECG and ICG samples,\n"
     "                      then its event list (time, mnemonic, sub-mnemonic, label, style)\n"
     "       --save [--type TYPE] [--surname S] [--forename F] [--dob DD/MM/YYYY] [--patient-id ID]\n"
@@ -57,22 +60,12 @@ public:
     }
 };
 
-bool parseCount(const std::string& s, int& value) {
-    std::size_t end = 0;
-    try {
-        value = std::stoi(s, &end);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return end == s.size() && value >= 0;
-}
-
 std::string range(int first, int last) { return std::to_string(first) + '-' + std::to_string(last); }
 
 // The list, or the exit status with the message printed.
 int buildList(CardIncidentSource& source, const wxString& folder) {
     if (!wxFileExists(hxu::cardPath(folder, hxu::kDataFile)) || !wxFileExists(hxu::cardPath(folder, hxu::kConfigFile)))
-        return fail(kNotFound, "no HXU card in " + text(folder) + " (config.dat and data.dat needed)");
+        return fail(kUnreadable, "no HXU card in " + text(folder) + " (config.dat and data.dat needed)");
     SilentProgress silent;
     const int rc = source.buildFromCard(folder, silent);
     if (rc == CardIncidentSource::kDone || rc == CardIncidentSource::kNoIncidents) {
@@ -82,13 +75,33 @@ int buildList(CardIncidentSource& source, const wxString& folder) {
         return kOk;
     }
     if (rc == CardIncidentSource::kInconsistentTable)
-        return fail(kFailure, "the card's incident table is inconsistent (" + std::to_string(rc) + ")");
+        return fail(kUnreadable, "the card's incident table is inconsistent (" + std::to_string(rc) + ")");
     return fail(kFailure, "cannot list the card's incidents (" + std::to_string(rc) + ")");
 }
 
-int list(const CardIncidentSource& source) {
+std::string jsonEntry(std::size_t position, const IncidentInfo& info) {
+    const wxDateTime& t = info.startTime();
+    const auto sectors = [](int first, int last) {
+        return "[" + std::to_string(first) + "," + std::to_string(last) + "]";
+    };
+    return "{\"position\":" + std::to_string(position) + ",\"name\":" + jsonString(text(info.name())) +
+           ",\"date\":" + (t.IsValid() ? jsonString(text(t.Format("%Y-%m-%d"))) : "null") +
+           ",\"time\":" + (t.IsValid() ? jsonString(text(t.Format("%H:%M:%S"))) : "null") +
+           ",\"duration\":" + std::to_string(info.durationSeconds()) +
+           ",\"autostart\":" + (info.autostart() ? "true" : "false") + ",\"selfTest\":" +
+           (!info.autostart() ? "null" : info.selfTestPassed() ? "\"passed\"" : "\"failed\"") +
+           ",\"eventSectors\":" + sectors(info.evtSector(), info.evtEnd()) +
+           ",\"ecgSectors\":" + sectors(info.ecgSector(), info.ecgEnd()) + "}";
+}
+
+int list(const CardIncidentSource& source, bool json) {
+    std::vector<std::string> objects;
     for (std::size_t i = 0; i < source.incidents().size(); ++i) {
         const IncidentInfo& info = source.incidents()[i];
+        if (json) {
+            objects.push_back(jsonEntry(i, info));
+            continue;
+        }
         const wxDateTime& t = info.startTime();
         const char* selfTest = !info.autostart() ? "-" : info.selfTestPassed() ? "passed" : "failed";
         std::cout << i << '\t' << text(info.name()) << '\t' << (t.IsValid() ? text(t.Format("%Y-%m-%d")) : "-")
@@ -96,6 +109,7 @@ int list(const CardIncidentSource& source) {
                   << '\t' << (info.autostart() ? "yes" : "no") << '\t' << selfTest << '\t'
                   << range(info.evtSector(), info.evtEnd()) << '\t' << range(info.ecgSector(), info.ecgEnd()) << '\n';
     }
+    if (json) printJsonList(objects);
     return kOk;
 }
 
@@ -110,18 +124,18 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const wxSt
     SilentProgress silent;
     const int rc = source.readFromCard(index, incident, folder, silent);
     if (rc == CardIncidentSource::kNotSameCard)
-        return fail(kFailure, "the card changed while it was read; list it again");
-    if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
+        return fail(kUnreadable, "the card changed while it was read; list it again");
+    if (rc != 0) return fail(kUnreadable, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
     if (analyseJson) return reportAnalysis(incident, *analyseJson);
     return reportReadIncident(incident, info, "icg", incident.icg().size(), patient);
 }
 
 int config(CardIncidentSource& source, const wxString& folder, const std::string& todayText) {
     wxDateTime today = wxDateTime::Today();
-    if (!todayText.empty() && (!today.ParseFormat(todayText, "%Y-%m-%d") || !today.IsValid()))
+    if (!todayText.empty() && !parseWholeTime(todayText, "%Y-%m-%d", today))
         return fail(kUsage, "--today wants YYYY-MM-DD");
     HxuConfiguration v;
-    if (!HxuConfiguration::load(folder, source, today, v)) return fail(kNotFound, "no config.dat in " + text(folder));
+    if (!HxuConfiguration::load(folder, source, today, v)) return fail(kUnreadable, "no config.dat in " + text(folder));
     const auto line = [](const char* key, const wxString& value) { std::cout << key << '\t' << text(value) << '\n'; };
     line("serial", v.serialNumber);
     line("software", v.softwareVersion);
@@ -142,29 +156,28 @@ int config(CardIncidentSource& source, const wxString& folder, const std::string
 }
 
 int make(const EventCatalogue& catalogue, const wxString& folder, Args& args) {
-    std::string count = "4", serial = "12345678", last = kDefaultLast;
-    takeOption(args, "--incidents", count);
+    std::string serial = "12345678", last = kDefaultLast;
+    long long n = 4;
+    takeNumber(args, "--incidents", 0, 500, n);
     takeOption(args, "--serial", serial);
     takeOption(args, "--last", last);
     const bool full = takeFlag(args, "--full");
     if (!args.empty()) return fail(kUsage, "unknown option " + args[0]);
-    int n = 0;
-    if (!parseCount(count, n) || n > 500) return fail(kUsage, "--incidents wants a number from 0 to 500");
     if (serial.size() != 8 || serial.find_first_not_of("0123456789") != std::string::npos)
         return fail(kUsage, "--serial wants 8 digits");
     wxDateTime lastStart;
-    if (!lastStart.ParseFormat(last, "%Y-%m-%d %H:%M:%S") || !lastStart.IsValid())
+    if (!parseWholeTime(last, "%Y-%m-%d %H:%M:%S", lastStart))
         return fail(kUsage, "--last wants \"YYYY-MM-DD HH:MM:SS\"");
     if (!wxDirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return fail(kFailure, "cannot create " + text(folder));
+        return fail(kUnreadable, "cannot create " + text(folder));
 
     sim::HxuCardSettings settings;
     settings.serial = serial;
     sim::HxuCardImage card(full, settings);
     std::string error;
-    if (!sim::buildDemoHxuCard(catalogue, settings, lastStart, n, card, &error))
-        return fail(kFailure, "cannot build the card: " + error);
-    if (!card.write(folder, &error)) return fail(kFailure, error);
+    if (!sim::buildDemoHxuCard(catalogue, settings, lastStart, static_cast<int>(n), card, &error))
+        return fail(kUnreadable, "cannot build the card: " + error);
+    if (!card.write(folder, &error)) return fail(kUnreadable, error);
     std::cout << "folder\t" << text(folder) << "\nincidents\t" << n << "\ndata.dat\t"
               << card.dataSectorCount() * 512L << "\nevents.dat\t" << card.eventSectorCount() * 512L << '\n';
     return kOk;
@@ -185,16 +198,17 @@ int runCard(const Args& input) {
     const bool patientGiven = takePatientFields(args, patient);
     if ((saving || patientGiven) && verb != "read") return fail(kUsage, "--save and patient fields go with card read");
     if (patientGiven && !saving) return fail(kUsage, "patient fields go with --save");
+    const bool json = takeJson(args);
+    if (json && verb != "list" && verb != "analyse") return fail(kUsage, "--json goes with card analyse and card list");
     std::string today;
     const bool todayGiven = takeOption(args, "--today", today);
     if (todayGiven && verb != "config") return fail(kUsage, "--today goes with card config");
-    const bool json = takeFlag(args, "--json");
-    if (json && verb != "analyse") return fail(kUsage, "--json goes with card analyse");
 
     std::unique_ptr<EventCatalogue> catalogue = takeCatalogue(args);
-    if (!catalogue) return kFailure;
+    if (!catalogue) return kUnreadable;
+    if (verb != "make") refuseUnknownOptions(args);
     if (args.empty()) return fail(kUsage, "card " + verb + " needs the card's folder");
-    const wxString folder = wxString::FromUTF8(args[0].c_str());
+    const wxString folder = wxString::FromUTF8(shellPath(args[0]).c_str());
     args.erase(args.begin());
     if (verb == "make") return make(*catalogue, folder, args);
 
@@ -209,7 +223,7 @@ int runCard(const Args& input) {
     if (verb == "config") return config(source, folder, today);
     if (const int status = buildList(source, folder)) return status;
     if (verb == "analyse") return read(source, *catalogue, folder, args[0], nullptr, &json);
-    return verb == "list" ? list(source) : read(source, *catalogue, folder, args[0], saving ? &patient : nullptr);
+    return verb == "list" ? list(source, json) : read(source, *catalogue, folder, args[0], saving ? &patient : nullptr);
 }
 
 } // namespace velyra::cli

@@ -2,8 +2,8 @@
 
 #include "events/EventCatalogue.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <limits>
+#include <algorithm>
 #include <iostream>
 
 namespace velyra::cli {
@@ -19,16 +19,6 @@ const char kHelp[] =
     "An entry prints as one line of tab-separated fields:\n"
     "  kind(event|sub) table code mnemonic param(none|int|bool|long|table)\n"
     "  column5(true|false) listed(true|false) text short-text column9(true|-|false) style\n";
-
-bool parseInt(const std::string& text, int& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE) return false;
-    value = static_cast<int>(v);
-    return true;
-}
 
 const char* paramKindName(EventCodeEntry::ParamKind kind) {
     switch (kind) {
@@ -60,33 +50,40 @@ void printEntry(const EventCodeEntry& e) {
 
 } // namespace
 
-int runCatalogue(const Args& args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::cout << kHelp;
-        return args.empty() ? kUsage : kOk;
+int runCatalogue(const Args& input) {
+    Args args = input;
+    if (const int status = helpStatus(args, kHelp); status >= 0) return status;
+    const std::string file = shellPath(takeVerb(args));
+    if (file.rfind("--", 0) == 0 && !args.empty()) throw UsageError("catalogue takes FILE first");
+    constexpr long long kIntMax = std::numeric_limits<int>::max(), kIntMin = std::numeric_limits<int>::min();
+    std::string code, mnemonic, table;
+    const bool byCode = takeOption(args, "--code", code);
+    const bool byMnemonic = takeOption(args, "--mnemonic", mnemonic);
+    const auto sub = std::find(args.begin(), args.end(), "--sub");
+    const bool bySub = sub != args.end();
+    std::string subCode;
+    if (bySub) {
+        if (args.end() - sub < 3) throw UsageError("--sub needs TABLE and N");
+        table = *(sub + 1);
+        subCode = *(sub + 2);
+        args.erase(sub, sub + 3);
     }
-    const std::string& file = args[0];
-    const EventCatalogue catalogue(file);
-    if (!catalogue.isLoaded()) return fail(kFailure, "cannot read catalogue " + file);
+    refuseUnknownOptions(args);
+    if (!args.empty()) throw UsageError("unknown argument " + args[0]);
+    if (int(byCode) + int(byMnemonic) + int(bySub) > 1) throw UsageError("one lookup at a time");
+    const int number = byCode ? static_cast<int>(parseNumber(code, "--code", kIntMin, kIntMax))
+                       : bySub ? static_cast<int>(parseNumber(subCode, "--sub", kIntMin, kIntMax))
+                               : 0;
 
-    if (args.size() == 1) {
+    const EventCatalogue catalogue(file);
+    if (!catalogue.isLoaded()) return fail(kUnreadable, "cannot read catalogue " + file);
+    if (!byCode && !byMnemonic && !bySub) {
         std::cout << "revision\t" << catalogue.revision() << "\nentries\t" << catalogue.entryCount() << '\n';
         return kOk;
     }
-
-    const EventCodeEntry* entry = nullptr;
-    int number = 0;
-    const std::string& lookup = args[1];
-    if (lookup == "--code" && args.size() == 3 && parseInt(args[2], number)) {
-        entry = catalogue.findEvent(number);
-    } else if (lookup == "--mnemonic" && args.size() == 3) {
-        entry = catalogue.findMnemonic(args[2]);
-    } else if (lookup == "--sub" && args.size() == 4 && parseInt(args[3], number)) {
-        entry = catalogue.findSubCode(args[2], number);
-    } else {
-        std::cerr << kHelp;
-        return kUsage;
-    }
+    const EventCodeEntry* entry = byCode       ? catalogue.findEvent(number)
+                                  : byMnemonic ? catalogue.findMnemonic(mnemonic)
+                                               : catalogue.findSubCode(table, number);
     if (!entry) return fail(kNotFound, "no such entry");
     printEntry(*entry);
     return kOk;

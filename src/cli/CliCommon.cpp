@@ -4,22 +4,48 @@
 #include "events/EventCatalogue.h"
 #include "storage/ProgramFolders.h"
 
+#include <wx/datetime.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace velyra::cli {
+namespace {
+
+wxString shellFolder;
+
+bool looksLikeOption(const std::string& a) { return a.size() > 2 && a.compare(0, 2, "--") == 0; }
+
+} // namespace
 
 int fail(int status, const std::string& message) {
     std::cerr << "velyra-cli: " << message << '\n';
     return status;
 }
 
-bool takeOption(Args& args, const std::string& name, std::string& value) {
-    const auto it = std::find(args.begin(), args.end(), name);
-    if (it == args.end() || it + 1 == args.end()) return false;
-    value = *(it + 1);
-    args.erase(it, it + 2);
-    return true;
+void warn(const std::string& message) { std::cerr << "velyra-cli: warning: " << message << '\n'; }
+
+bool takeOption(Args& args, const std::string& name, std::string& value, const char* wants) {
+    const std::string joined = name + "=";
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (it->compare(0, joined.size(), joined) == 0) {
+            value = it->substr(joined.size());
+            args.erase(it);
+            return true;
+        }
+        if (*it != name) continue;
+        if (it + 1 == args.end() || looksLikeOption(*(it + 1)))
+            throw UsageError(name + " needs a value" + (wants ? std::string(" (") + wants + ")" : std::string()));
+        value = *(it + 1);
+        args.erase(it, it + 2);
+        return true;
+    }
+    return false;
 }
 
 bool takeFlag(Args& args, const std::string& name) {
@@ -30,9 +56,10 @@ bool takeFlag(Args& args, const std::string& name) {
 }
 
 int helpStatus(Args& args, const char* help) {
-    const bool asked = takeFlag(args, "--help");
+    const bool asked = takeFlag(args, "--help") || takeFlag(args, "-h");
     if (!asked && !args.empty()) return -1;
-    std::cout << help;
+    // Asked for, the help is the result; given for want of a verb, it explains the mistake.
+    (asked ? std::cout : std::cerr) << help;
     return asked ? kOk : kUsage;
 }
 
@@ -42,21 +69,122 @@ std::string takeVerb(Args& args) {
     return verb;
 }
 
-std::unique_ptr<EventCatalogue> takeCatalogue(Args& args) {
-    std::string path;
-    if (!takeOption(args, "--catalogue", path)) {
-        std::string lang = "en";
-        takeOption(args, "--lang", lang);
-        path = std::string(
-            selectCatalogueFile(wxString::FromUTF8(lang.c_str()), dataFolders(runningProgramFolder())).fn_str());
+void refuseUnknownOptions(const Args& args) {
+    for (const std::string& a : args)
+        if (looksLikeOption(a)) throw UsageError("unknown option " + a);
+}
+
+long long parseNumber(const std::string& text, const std::string& what, long long min, long long max) {
+    // strtoll alone would take "12x" as 12, " 12" as 12 and "+12" as 12.
+    const bool digits = !text.empty() && text.size() <= 19 &&
+                        text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos &&
+                        text != "-";
+    errno = 0;
+    const long long value = digits ? std::strtoll(text.c_str(), nullptr, 10) : 0;
+    if (!digits || errno == ERANGE) throw UsageError("invalid number '" + text + "' for " + what);
+    if (value < min || value > max)
+        throw UsageError(what + " must be from " + std::to_string(min) + " to " + std::to_string(max));
+    return value;
+}
+
+bool parseWholeTime(const std::string& text, const char* format, wxDateTime& value) {
+    const wxString wide = wxString::FromUTF8(text.c_str());
+    wxString::const_iterator end;
+    return value.ParseFormat(wide, format, &end) && end == wide.end() && value.IsValid();
+}
+
+bool takeNumber(Args& args, const std::string& name, long long min, long long max, long long& value) {
+    std::string text;
+    if (!takeOption(args, name, text)) return false;
+    value = parseNumber(text, name, min, max);
+    return true;
+}
+
+void rememberShellFolder() { shellFolder = wxGetCwd(); }
+
+std::string shellPath(const std::string& path) {
+    if (path.empty()) return path;
+    wxFileName name(wxString::FromUTF8(path.c_str()));
+    if (name.IsAbsolute() || shellFolder.empty()) return path;
+    name.MakeAbsolute(shellFolder);
+    return std::string(name.GetFullPath().utf8_str());
+}
+
+bool takeJson(Args& args) { return takeFlag(args, "--json"); }
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
     }
+    return out + '"';
+}
+
+const std::vector<std::string>& languageCodes() {
+    static const std::vector<std::string> codes = {"en", "fr", "de", "it", "es", "pt", "tr", "ru"};
+    return codes;
+}
+
+namespace {
+
+const std::string kNoCatalogue =
+    "no event catalogue in ZelOptions of the working folder or the program (use --catalogue FILE)";
+
+// The file "--catalogue" names, else the one chosen for "--lang" (default en).
+std::string catalogueFile(Args& args, bool& named) {
+    std::string path;
+    named = takeOption(args, "--catalogue", path);
+    std::string lang = "en";
+    const bool langGiven = takeOption(args, "--lang", lang);
+    const auto& codes = languageCodes();
+    if (langGiven && std::find(codes.begin(), codes.end(), lang) == codes.end()) {
+        std::string known;
+        for (const std::string& code : codes) known += (known.empty() ? "" : " ") + code;
+        throw UsageError("unknown language code '" + lang + "' for --lang (one of: " + known + ")");
+    }
+    if (named) return shellPath(path);
+    named = langGiven;
+    return std::string(
+        selectCatalogueFile(wxString::FromUTF8(lang.c_str()), dataFolders(runningProgramFolder())).utf8_str());
+}
+
+} // namespace
+
+std::unique_ptr<EventCatalogue> takeCatalogue(Args& args) {
+    bool named = false;
+    const std::string path = catalogueFile(args, named);
     auto catalogue = std::make_unique<EventCatalogue>(path);
     if (!catalogue->isLoaded()) {
-        fail(kFailure, path.empty() ? "no event catalogue in ZelOptions of the working folder or the program (use --catalogue FILE)"
-                                    : "cannot read catalogue " + path);
+        fail(kUnreadable, path.empty() ? kNoCatalogue : "cannot read catalogue " + path);
         return nullptr;
     }
     return catalogue;
+}
+
+std::unique_ptr<EventCatalogue> takeOptionalCatalogue(Args& args, bool& failed) {
+    bool named = false;
+    const std::string path = catalogueFile(args, named);
+    failed = false;
+    if (path.empty() && !named) return nullptr;
+    auto catalogue = std::make_unique<EventCatalogue>(path);
+    if (catalogue->isLoaded()) return catalogue;
+    failed = true;
+    fail(kUnreadable, path.empty() ? kNoCatalogue : "cannot read catalogue " + path);
+    return nullptr;
 }
 
 } // namespace velyra::cli

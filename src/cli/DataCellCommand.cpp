@@ -1,8 +1,13 @@
 #include "cli/DataCellCommand.h"
 
+#include "cli/Confirmation.h"
 #include "cli/IncidentVerbs.h"
+#include "cli/ServiceVerbs.h"
 
 #include "devices/Clock.h"
+#include "devices/DeviceClock.h"
+#include "devices/datacell/AedConfiguration.h"
+#include "devices/datacell/DataCellErase.h"
 #include "devices/datacell/DataCellLink.h"
 #include "devices/datacell/DataCellSettings.h"
 #include "download/CardIncidentSource.h"
@@ -11,10 +16,13 @@
 #include "events/EventTimeText.h"
 #include "events/Incident.h"
 #include "simulation/DataCellEmulator.h"
+#include "storage/RecordsIndex.h"
+#include "storage/UnsavedIncidents.h"
 #include "wxUtility/ProgressReporter.h"
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -27,8 +35,10 @@ const char kHelp[] =
     "  info            transport, battery serial, clock (local time), usage counter (1/64 s),\n"
     "                  remaining capacity (1/64 s), volume, recording, backlight (s), metronome,\n"
     "                  self test, rechargeable\n"
-    "  list            its incidents: position, name, start, duration (s),\n"
-    "                  kind (patient|selftest-passed|selftest-failed), event, ECG and voice sectors\n"
+    "  list [--json]   its incidents: position (from 0, as in the program's list), name, start,\n"
+    "                  duration (s), kind (patient|selftest-passed|selftest-failed), event, ECG and\n"
+    "                  voice sectors; --json: an array of objects with the keys position, name,\n"
+    "                  start, duration, kind, eventSectors, ecgSectors, voiceSectors ([first, last])\n"
     "  read POSITION   one incident: name, event records, ECG and voice samples,\n"
     "                  then its event list (time, mnemonic, sub-mnemonic, label, style);\n"
     "                  --save with --type, --surname, --forename, --dob, --patient-id stores it\n"
@@ -37,9 +47,26 @@ const char kHelp[] =
     "                  impedance, so no compressions): analyses and shocks, times to pads on, first\n"
     "                  analysis and shock, CPR periods, the rhythm per 4 s and the beats;\n"
     "                  --json: one JSON object\n"
+    "  clock [--set]   device time, computer time (local) and their difference (s, device minus\n"
+    "                  computer; \"-\" while the clock chip is not ready); --set first sets the\n"
+    "                  Data-Cell to the computer's time (Synchronize)\n"
+    "  config [--set NAME=VALUE... [--password-stdin]]\n"
+    "                  the AED configuration window's values: volume (low|med|high|max),\n"
+    "                  recording, self-test, metronome (on|off), backlight (s; 3601: always on),\n"
+    "                  capacity (percent left, or unknown; - for a rechargeable battery),\n"
+    "                  rechargeable; --set changes volume, recording, self-test, metronome and\n"
+    "                  backlight=SECONDS|always: only when something changes, and then after\n"
+    "                  the program's password, as the window does\n"
+    "  erase [--password-stdin] [--yes] [--force]\n"
+    "                  erases the Data-Cell's events after the program's password and a typed\n"
+    "                  confirmation (--yes: none), marks the battery used up and verifies the\n"
+    "                  erase as the program does; refused while a patient incident is not saved\n"
+    "                  in the records, unless --force (confirmed again)\n"
     "  --emulate       an emulated Data-Cell with three synthetic incidents in an emulated\n"
-    "                  RXU on USB or on the parallel port, instead of the reader\n";
-
+    "                  RXU on USB or on the parallel port, instead of the reader;\n"
+    "                  --clock-offset S starts its clock S seconds off the computer's\n"
+    "The password is asked on the terminal, or read from standard input's first line\n"
+    "with --password-stdin.\n";
 
 struct Cell {
     std::unique_ptr<sim::DataCellEmulator> emulator;
@@ -48,9 +75,9 @@ struct Cell {
     std::unique_ptr<DataCellLink> link;
 };
 
-int emulate(const std::string& transport, const EventCatalogue& catalogue, Cell& cell) {
+int emulate(const std::string& transport, long long clockOffset, const EventCatalogue& catalogue, Cell& cell) {
     if (transport != "usb" && transport != "parallel") return fail(kUsage, "--emulate wants usb or parallel");
-    cell.emulator = std::make_unique<sim::DataCellEmulator>(wxDateTime::Now());
+    cell.emulator = std::make_unique<sim::DataCellEmulator>(wxDateTime::Now() + wxTimeSpan::Seconds(clockOffset));
     cell.emulator->runClockOn(systemClock());  // an emulated clock runs like a real one
     // No reader on USB makes the link take the parallel port, as with real hardware.
     cell.rxu = std::make_unique<sim::EmulatedRxu>(
@@ -58,7 +85,7 @@ int emulate(const std::string& transport, const EventCatalogue& catalogue, Cell&
     cell.parallel = std::make_unique<sim::EmulatedParallelPort>(*cell.emulator);
     std::string error;
     if (!sim::buildDemoDataCell(catalogue, kEmulatedSerial, emulatedLastStart(), *cell.emulator, &error))
-        return fail(kFailure, "cannot build the emulated Data-Cell: " + error);
+        return fail(kUnreadable, "cannot build the emulated Data-Cell: " + error);
     return kOk;
 }
 
@@ -86,8 +113,13 @@ int info(DataCellLink& link) {
     return kOk;
 }
 
-int list(const CardIncidentSource& source) {
-    for (std::size_t i = 0; i < source.incidents().size(); ++i) printListLine(i, source.incidents()[i], true);
+int list(const CardIncidentSource& source, bool json) {
+    std::vector<std::string> objects;
+    for (std::size_t i = 0; i < source.incidents().size(); ++i) {
+        if (json) objects.push_back(jsonListEntry(i, source.incidents()[i], true));
+        else printListLine(i, source.incidents()[i], true);
+    }
+    if (json) printJsonList(objects);
     return kOk;
 }
 
@@ -100,9 +132,72 @@ int read(CardIncidentSource& source, const EventCatalogue& catalogue, const std:
     Incident incident(catalogue, info.name());
     SilentProgress silent;
     const int rc = source.readFromDataCell(index, incident, silent);
-    if (rc != 0) return fail(kFailure, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
+    if (rc != 0) return fail(kUnreachable, "cannot read incident " + position + " (" + std::to_string(rc) + ")");
     if (analyseJson) return reportAnalysis(incident, *analyseJson);
     return reportReadIncident(incident, info, "voice", incident.voice().size(), patient);
+}
+
+int clock(DataCellLink& link, bool set) {
+    if (set) setDeviceTime(link, wxDateTime::Now());
+    wxDateTime device;
+    if (!readDeviceTime(link, device)) return fail(kUnreachable, "cannot read the Data-Cell's clock");
+    printClock(device, wxDateTime::Now());
+    return kOk;
+}
+
+constexpr int kPercentUnit = 108560; // 1% of the capacity, as the window shows it
+
+int config(DataCellLink& link, const Args& operands, bool set, bool passwordStdin) {
+    AedConfiguration shown;
+    if (!readAedConfiguration(link, shown))
+        return fail(kUnreachable, "Failed to read the AED settings from the Data-Cell");
+    if (!set) {
+        const auto onOff = [](bool on) { return on ? "on" : "off"; };
+        std::cout << "volume\t" << volumeName(shown.volume) << "\nrecording\t" << onOff(shown.recording)
+                  << "\nself-test\t" << onOff(shown.selfTest) << "\nmetronome\t" << onOff(shown.metronome)
+                  << "\nbacklight\t" << shown.backlight << "\ncapacity\t";
+        if (shown.rechargeable) std::cout << '-';
+        else if (shown.capacity < 0 || shown.capacity > static_cast<int>(DataCellLink::kCapacity)) std::cout << "unknown";
+        else std::cout << shown.capacity / kPercentUnit << '%';
+        std::cout << "\nrechargeable\t" << (shown.rechargeable ? "yes" : "no") << '\n';
+        return kOk;
+    }
+    AedConfiguration chosen = shown;
+    for (const auto& [name, value] :
+         parseSettings(operands, {"volume", "recording", "self-test", "metronome", "backlight"})) {
+        if (name == "volume") chosen.volume = parseVolume(value);
+        else if (name == "recording") chosen.recording = parseOnOff(name, value);
+        else if (name == "self-test") chosen.selfTest = parseOnOff(name, value);
+        else if (name == "metronome") chosen.metronome = parseOnOff(name, value);
+        else
+            chosen.backlight = value == "always" ? AedConfiguration::kBacklightAlwaysOn
+                                                 : static_cast<int>(parseNumber(value, "backlight", 0,
+                                                                                AedConfiguration::kBacklightAlwaysOn));
+    }
+    // As the window's OK: nothing changed, nothing asked and nothing written.
+    if (chosen.sameChoices(shown)) {
+        std::cout << "unchanged\n";
+        return kOk;
+    }
+    if (const int status = checkProgramPassword(passwordStdin)) return status;
+    switch (writeAedConfiguration(link, chosen)) {
+    case AedWrite::Written: break;
+    case AedWrite::SettingRefused: return fail(kRefused, "the Data-Cell did not take every setting");
+    case AedWrite::TransferFailed: return fail(kUnreachable, "Failed to write the AED settings to the Data-Cell");
+    }
+    std::cout << "written\n";
+    return kOk;
+}
+
+int erase(DataCellLink& link, const CardIncidentSource& source, const EraseGate& gate) {
+    RecordsIndex index;
+    if (const int status = passEraseGate(gate, countNotDownloaded(source.incidents(), index), "AED")) return status;
+    std::cerr << "velyra-cli: Erasing now...\n";
+    if (!eraseDataCellEvents(link))
+        return fail(kUnreachable, "Erase Status: A problem occurred during erase. Check all connections and try again");
+    std::cout << "erased\n";
+    std::cerr << "Erase Status: Events Successfully Erased\n";
+    return kOk;
 }
 
 } // namespace
@@ -112,21 +207,43 @@ int runDataCell(const Args& input) {
     if (const int status = helpStatus(args, kHelp); status >= 0) return status;
     const std::string verb = takeVerb(args);
     std::string transport;
-    const bool emulated = takeOption(args, "--emulate", transport);
+    const bool emulated = takeOption(args, "--emulate", transport, "usb or parallel");
+    long long clockOffset = 0;
+    if (takeNumber(args, "--clock-offset", -kMaxClockOffset, kMaxClockOffset, clockOffset) && !emulated)
+        return fail(kUsage, "--clock-offset goes with --emulate");
     const bool save = takeFlag(args, "--save");
     PatientFields patient;
     const bool patientGiven = takePatientFields(args, patient);
     if (patientGiven && !save) return fail(kUsage, "patient fields go with --save");
-    const bool json = takeFlag(args, "--json");
-    if (json && verb != "analyse") return fail(kUsage, "--json goes with datacell analyse");
-    if ((verb != "info" && verb != "list" && verb != "read" && verb != "analyse") || (save && verb != "read")) {
+    const bool set = takeFlag(args, "--set");
+    const EraseGate gate = takeEraseGate(args);
+    const std::vector<std::string> verbs = {"info", "list", "read", "analyse", "clock", "config", "erase"};
+    if (std::find(verbs.begin(), verbs.end(), verb) == verbs.end() || (save && verb != "read")) {
         std::cerr << kHelp;
         return fail(kUsage, "unknown verb or option for datacell " + verb);
     }
-    std::unique_ptr<EventCatalogue> catalogue = takeCatalogue(args);
-    if (!catalogue) return kFailure;
+    if (set && verb != "clock" && verb != "config")
+        return fail(kUsage, "--set goes with datacell clock and datacell config");
+    if (gate.passwordStdin && verb != "erase" && verb != "config")
+        return fail(kUsage, "--password-stdin goes with datacell erase and datacell config");
+    if ((gate.force || gate.yes) && verb != "erase") return fail(kUsage, "--force and --yes go with datacell erase");
+    const bool json = takeJson(args);
+    if (json && verb != "list" && verb != "analyse")
+        return fail(kUsage, "--json goes with datacell analyse and datacell list");
+    // The catalogue names the events; the emulated Data-Cell's incidents are built with it.
+    std::unique_ptr<EventCatalogue> catalogue;
+    const bool needsCatalogue = emulated || verb == "list" || verb == "read" || verb == "analyse" || verb == "erase";
+    if (needsCatalogue) {
+        catalogue = takeCatalogue(args);
+        if (!catalogue) return kUnreadable;
+    } else {
+        bool failed = false;
+        catalogue = takeOptionalCatalogue(args, failed);
+        if (failed) return kUnreadable;
+    }
+    refuseUnknownOptions(args);
     const std::size_t operands = verb == "read" || verb == "analyse" ? 1 : 0;
-    if (args.size() != operands) {
+    if (verb == "config" && set ? args.empty() : args.size() != operands) {
         std::cerr << kHelp;
         return fail(kUsage, "datacell " + verb + (operands ? " takes one argument" : " takes no argument"));
     }
@@ -135,20 +252,28 @@ int runDataCell(const Args& input) {
 
     Cell cell;
     if (emulated)
-        if (const int status = emulate(transport, *catalogue, cell)) return status;
+        if (const int status = emulate(transport, clockOffset, *catalogue, cell)) return status;
     cell.link = std::make_unique<DataCellLink>();
-    if (!cell.link->open(nullptr, true)) return fail(kNotFound, "no Data-Cell answers; check all connections");
+    if (!cell.link->open(nullptr, true)) return fail(kUnreachable, "no Data-Cell answers; check all connections");
     DataCellLink& link = *cell.link;
     if (verb == "info") return info(link);
+    if (verb == "clock") return clock(link, set);
+    if (verb == "config") return config(link, args, set, gate.passwordStdin);
 
     CardIncidentSource source(*catalogue);
     source.setDevice(&link);
     SilentProgress silent;
     const int rc = source.buildFromDataCell(silent);
-    if (rc == CardIncidentSource::kNoIncidents) return verb == "list" ? kOk : fail(kNotFound, "no incident at " + args[0]);
-    if (rc != 0) return fail(kFailure, "cannot list the Data-Cell's incidents (" + std::to_string(rc) + ")");
+    if (rc == CardIncidentSource::kNoIncidents) {
+        if (verb == "read" || verb == "analyse") return fail(kNotFound, "no incident at " + args[0]);
+        if (verb == "erase") return erase(link, source, gate);
+        if (json) printJsonList({});
+        return kOk;
+    }
+    if (rc != 0) return fail(kUnreachable, "cannot list the Data-Cell's incidents (" + std::to_string(rc) + ")");
+    if (verb == "erase") return erase(link, source, gate);
     if (verb == "analyse") return read(source, *catalogue, args[0], nullptr, &json);
-    return verb == "list" ? list(source) : read(source, *catalogue, args[0], save ? &patient : nullptr);
+    return verb == "list" ? list(source, json) : read(source, *catalogue, args[0], save ? &patient : nullptr);
 }
 
 } // namespace velyra::cli

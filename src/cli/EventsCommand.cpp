@@ -28,17 +28,18 @@ int runEvents(const Args& input) {
     if (const int status = helpStatus(args, kHelp); status >= 0) return status;
     const bool raw = takeFlag(args, "--raw");
     const auto catalogue = takeCatalogue(args);
-    if (!catalogue) return kFailure;
+    if (!catalogue) return kUnreadable;
+    refuseUnknownOptions(args);
     if (args.size() != 1) {
         std::cerr << kHelp;
-        return kUsage;
+        return fail(kUsage, "events takes FILE only");
     }
 
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) return fail(kFailure, "cannot read " + args[0]);
+    std::ifstream in(shellPath(args[0]), std::ios::binary);
+    if (!in) return fail(kUnreadable, "cannot read " + args[0]);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() % RawEvent::kSize != 0)
-        std::cerr << "velyra-cli: " << bytes.size() % RawEvent::kSize << " trailing bytes ignored\n";
+        warn(std::to_string(bytes.size() % RawEvent::kSize) + " trailing bytes ignored");
 
     Incident incident(*catalogue, "cli");
     RawEventList& events = incident.rawEvents();

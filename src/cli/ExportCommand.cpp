@@ -49,9 +49,8 @@ int runRecordExport(const std::string& verb, Args& args) {
     std::string paper;
     const bool hasPaper = takeOption(args, "--paper", paper);
     const auto catalogue = takeCatalogue(args);
-    if (!catalogue) return kFailure;
-    for (const std::string& a : args)
-        if (a.rfind("--", 0) == 0) return fail(kUsage, "unknown option " + a);
+    if (!catalogue) return kUnreadable;
+    refuseUnknownOptions(args);
     if (!hasOut || out.empty()) return fail(kUsage, "records " + verb + " needs --out DIR");
     if (args.empty()) return fail(kUsage, "records " + verb + " takes KEY...");
     if (withPatient && (verb == "export-csv" || verb == "report"))
@@ -77,21 +76,21 @@ int runRecordExport(const std::string& verb, Args& args) {
     }
     if (status != kOk) return status; // nothing written when a key is wrong
 
-    const wxString folder = wxString::FromUTF8(out.c_str());
+    const wxString folder = wxString::FromUTF8(shellPath(out).c_str());
     options.folder = folder;
     if (!wxDirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
-        return fail(kFailure, "cannot create the folder " + out);
+        return fail(kUnreadable, "cannot create the folder " + out);
 
     for (const wxString& key : keys) {
         ExportRecord record;
         wxString error;
         if (loadExportRecord(index, *catalogue, key, record, error) != LoadResult::Loaded) {
-            status = fail(kFailure, text(error));
+            status = fail(kUnreadable, text(error));
             continue;
         }
         std::vector<wxString> written;
         if (!exportRecord(record, options, written, error)) {
-            status = fail(kFailure, text(error));
+            status = fail(kUnreadable, text(error));
             continue;
         }
         for (const wxString& path : written) std::cout << "written\t" << text(path) << '\n';

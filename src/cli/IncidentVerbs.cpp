@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 
 namespace velyra::cli {
@@ -33,27 +34,45 @@ std::string localTimeText(const wxDateTime& t) {
 }
 
 void printListLine(std::size_t position, const IncidentInfo& info, bool voiceSectors) {
-    const char* kind = !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
     std::cout << position << '\t' << info.name() << '\t' << localTimeText(info.startTime()) << '\t'
-              << info.durationSeconds() << '\t' << kind << '\t' << info.evtSector() << '-' << info.evtEnd() << '\t'
-              << info.ecgSector() << '-' << info.ecgEnd();
+              << info.durationSeconds() << '\t' << incidentKind(info) << '\t' << info.evtSector() << '-'
+              << info.evtEnd() << '\t' << info.ecgSector() << '-' << info.ecgEnd();
     if (voiceSectors) std::cout << '\t' << info.spkSector() << '-' << info.spkEnd();
     std::cout << '\n';
 }
+
+const char* incidentKind(const IncidentInfo& info) {
+    return !info.autostart() ? "patient" : info.selfTestPassed() ? "selftest-passed" : "selftest-failed";
+}
+
+void printJsonList(const std::vector<std::string>& objects) {
+    std::cout << '[';
+    for (std::size_t i = 0; i < objects.size(); ++i) std::cout << (i ? ",\n " : "\n ") << objects[i];
+    std::cout << (objects.empty() ? "]\n" : "\n]\n");
+}
+
+std::string jsonListEntry(std::size_t position, const IncidentInfo& info, bool voiceSectors) {
+    const auto sectors = [](int first, int last) {
+        return "[" + std::to_string(first) + "," + std::to_string(last) + "]";
+    };
+    std::string json = "{\"position\":" + std::to_string(position) + ",\"name\":" +
+                       jsonString(std::string(info.name().utf8_str())) + ",\"start\":" +
+                       (info.startTime().IsValid() ? jsonString(localTimeText(info.startTime())) : "null") +
+                       ",\"duration\":" + std::to_string(info.durationSeconds()) + ",\"kind\":" +
+                       jsonString(incidentKind(info)) + ",\"eventSectors\":" +
+                       sectors(info.evtSector(), info.evtEnd()) + ",\"ecgSectors\":" +
+                       sectors(info.ecgSector(), info.ecgEnd());
+    if (voiceSectors) json += ",\"voiceSectors\":" + sectors(info.spkSector(), info.spkEnd());
+    return json + "}";
+}
+
 namespace {
 std::string text(const wxString& s) { return std::string(s.utf8_str()); }
 wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 } // namespace
 
 int parsePosition(const std::string& position, int count, int& index) {
-    std::size_t end = 0;
-    index = -1;
-    try {
-        index = std::stoi(position, &end);
-    } catch (const std::exception&) {
-        end = 0;
-    }
-    if (end != position.size() || index < 0) return fail(kUsage, "POSITION wants a number from 0");
+    index = static_cast<int>(parseNumber(position, "POSITION", 0, std::numeric_limits<int>::max()));
     if (index >= count) return fail(kNotFound, "no incident at " + position);
     return kOk;
 }
@@ -159,7 +178,11 @@ int saveRecord(Incident& incident, RecordEntry& entry, const std::string& type) 
     if (result != SaveResult::Saved) {
         wxString message = DescribeSave(result, incident.name(), typeName).text;
         message.Replace("\n", " ");
-        return fail(kRefused, text(message));
+        const int status = result == SaveResult::UnknownType ? kNotFound
+                           : result == SaveResult::FilesNotWritten || result == SaveResult::IndexNotWritten
+                               ? kUnreadable
+                               : kRefused;
+        return fail(status, text(message));
     }
     return kOk;
 }

@@ -1,19 +1,19 @@
 #include "cli/RecordsCommand.h"
 
-#include "cli/IncidentVerbs.h"
+#include "cli/Confirmation.h"
 #include "cli/ExportCommand.h"
+#include "cli/IncidentVerbs.h"
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
 #include "events/EventTimeText.h"
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
-#include "security/Password.h"
-#include "security/PasswordStore.h"
 #include "simulation/SyntheticIncident.h"
 #include "storage/ArchiveUserInterface.h"
 #include "storage/DateOfBirth.h"
 #include "storage/RecordArchiver.h"
 #include "storage/RecordFiles.h"
+#include "storage/RecordTypeName.h"
 #include "storage/RecordsIndex.h"
 #include "storage/WfdbWrapper.h"
 #include "wxUtility/BigEndian.h"
@@ -22,15 +22,9 @@
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/fileconf.h>
 #include <wx/log.h>
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -43,10 +37,14 @@ const char kHelp[] =
     "usage: velyra-cli records VERB [ARGS] [OPTIONS]\n"
     "The saved records of the working folder (Repository, cache.index, cache.db).\n"
     "verbs:\n"
-    "  list                  every index entry: key, record name, surname, forename, date of birth,\n"
-    "                        patient ID, event date and time, source identity\n"
-    "  show KEY              record name, ECG samples, signals (1 or 2), voice samples (0: none),\n"
-    "                        then the event list (time, mnemonic, sub-mnemonic, label, style)\n"
+    "  list [--json]         every index entry: key, record name, surname, forename, date of birth,\n"
+    "                        patient ID, event date and time, source identity; --json: an array of\n"
+    "                        objects with the keys key, recordName, surname, forename, dateOfBirth,\n"
+    "                        patientId, eventDateTime, sourceId\n"
+    "  show KEY [--json]     record name, ECG samples, signals (1 or 2), voice samples (0: none),\n"
+    "                        then the event list (time, mnemonic, sub-mnemonic, label, style);\n"
+    "                        --json: an object with the keys record, samples, signals, voice and\n"
+    "                        events (time, mnemonic, subMnemonic, label, style)\n"
     "  analyse KEY [--json]  the resuscitation review of the record: compressions from the impedance\n"
     "                        (count, compression fraction, rates, pauses; none without impedance),\n"
     "                        analyses and shocks with their pauses, the rhythm per 4 s and the beats;\n"
@@ -61,11 +59,12 @@ const char kHelp[] =
     "                        saves a synthetic rescue as the viewer's Save does (record type TYPE,\n"
     "                        default Subject; --voice: with the AED's voice recording);\n"
     "                        prints \"saved\", the record name and the key\n"
+    "  types [--json]        the record types and the next record name of each (keys type, next)\n"
+    "  add-type NAME         adds a record type as the New Record Type entry does (the last\n"
+    "                        character a letter; no blanks, tabs or double quotes)\n"
     "%s"
     "show, analyse, save and the export verbs also take --catalogue FILE | --lang CODE (event texts).\n"
     "Messages the program shows in boxes go to standard error as \"caption: text\".\n";
-
-const char kConfigName[] = "velyra"; // the program's own store: $HOME/.velyra
 
 std::string text(const wxString& s) { return std::string(s.utf8_str()); }
 wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
@@ -87,13 +86,6 @@ private:
     wxString archive_;
     SilentProgress progress_;
 };
-
-// Options left over are mistakes; a typo must not be taken for a key.
-int refuseUnknownOptions(const Args& args) {
-    for (const std::string& a : args)
-        if (a.rfind("--", 0) == 0) return fail(kUsage, "unknown option " + a);
-    return kOk;
-}
 
 // The keys once each, in the order given: a key named twice would put its
 // files twice into an archive, and the import would then skip the record.
@@ -118,22 +110,80 @@ long voiceSamples(const wxString& path) {
     return samples > 0 ? static_cast<long>(samples) : 0;
 }
 
-int list(const RecordsIndex& index) {
+// The JSON keys of the index fields, in the order of the tab-separated line.
+const char* const kEntryKeys[RecordEntry::kFieldCount] = {"key",       "recordName",    "surname",
+                                                           "forename",  "dateOfBirth",   "patientId",
+                                                           "eventDateTime", "sourceId"};
+
+int list(const RecordsIndex& index, bool json) {
+    if (json) std::cout << '[';
+    bool first = true;
     for (const RecordEntry& entry : index.GetRecords()) {
-        for (int i = 0; i < RecordEntry::kFieldCount; ++i) std::cout << (i ? "\t" : "") << text(entry.field(i));
-        std::cout << '\n';
+        if (json) {
+            std::cout << (first ? "\n {" : ",\n {");
+            for (int i = 0; i < RecordEntry::kFieldCount; ++i)
+                std::cout << (i ? "," : "") << jsonString(kEntryKeys[i]) << ':' << jsonString(text(entry.field(i)));
+            std::cout << '}';
+        } else {
+            for (int i = 0; i < RecordEntry::kFieldCount; ++i) std::cout << (i ? "\t" : "") << text(entry.field(i));
+            std::cout << '\n';
+        }
+        first = false;
     }
+    if (json) std::cout << (first ? "]\n" : "\n]\n");
     return kOk;
 }
 
-int show(const RecordsIndex& index, const EventCatalogue& catalogue, const std::string& keyText) {
+int types(const RecordsIndex& index, bool json) {
+    std::vector<std::string> lines;
+    for (const wxString& type : index.GetRecordTypes()) {
+        const wxString next = index.GetNextRecordName(type);
+        if (json) lines.push_back("{\"type\":" + jsonString(text(type)) + ",\"next\":" + jsonString(text(next)) + "}");
+        else std::cout << text(type) << '\t' << text(next) << '\n';
+    }
+    if (!json) return kOk;
+    std::cout << '[';
+    for (std::size_t i = 0; i < lines.size(); ++i) std::cout << (i ? ",\n " : "\n ") << lines[i];
+    std::cout << (lines.empty() ? "]\n" : "\n]\n");
+    return kOk;
+}
+
+// As the patient-details dialog's New Record Type: the entry's rules, then
+// refused when the type exists.
+int addType(RecordsIndex& index, const Args& operands) {
+    if (operands.size() != 1) return fail(kUsage, "records add-type takes NAME only");
+    const wxString name = fromUtf8(operands[0]);
+    const RecordTypeNameProblem problem = checkRecordTypeName(name);
+    if (problem != RecordTypeNameProblem::None) return fail(kUsage, text(recordTypeNameMessage(problem, name)));
+    if (!index.AddRecordType(name)) return fail(kRefused, "Record type already exists");
+    if (!index.Save()) return fail(kUnreadable, "cannot write the records index");
+    std::cout << "added\t" << text(name) << '\t' << text(index.GetNextRecordName(name)) << '\n';
+    return kOk;
+}
+
+int show(const RecordsIndex& index, const EventCatalogue& catalogue, const std::string& keyText, bool json) {
     const wxString key = fromUtf8(keyText);
     const int position = index.FindRecord(key);
     if (position < 0) return fail(kNotFound, "no record " + keyText + " in the index");
     Incident incident(catalogue, key);
     const int rc = incident.loadFromRepository();
-    if (rc < 0) return fail(kFailure, "Didn't load from repository: " + keyText + " (" + std::to_string(rc) + ")");
+    if (rc < 0) return fail(kUnreadable, "Didn't load from repository: " + keyText + " (" + std::to_string(rc) + ")");
     incident.buildEventList();
+    if (json) {
+        std::cout << "{\"record\":" << jsonString(text(index.GetRecords()[position].recordName))
+                  << ",\"samples\":" << incident.ecg().size() << ",\"signals\":" << (incident.hasIcg() ? 2 : 1)
+                  << ",\"voice\":" << voiceSamples(incident.voiceFilePath()) << ",\"events\":[";
+        bool first = true;
+        for (const EventItem& item : incident.events()) {
+            std::cout << (first ? "\n " : ",\n ") << "{\"time\":"
+                      << jsonString(text(EventTimeText(item.time(), kEcgSampleRate, true))) << ",\"mnemonic\":"
+                      << jsonString(item.mnemonic()) << ",\"subMnemonic\":" << jsonString(item.subMnemonic())
+                      << ",\"label\":" << jsonString(item.label()) << ",\"style\":" << item.style() << '}';
+            first = false;
+        }
+        std::cout << (first ? "]}\n" : "\n]}\n");
+        return kOk;
+    }
     std::cout << "record\t" << text(index.GetRecords()[position].recordName) << "\nsamples\t" << incident.ecg().size()
               << "\nsignals\t" << (incident.hasIcg() ? 2 : 1) << "\nvoice\t" << voiceSamples(incident.voiceFilePath())
               << '\n';
@@ -156,87 +206,33 @@ int exportRecords(RecordsIndex& index, const Args& operands) {
     if (operands.size() < 2 || operands[0].empty()) return fail(kUsage, "records export takes ARCHIVE and KEY...");
     std::vector<wxString> keys;
     if (const int status = indexedKeys(index, Args(operands.begin() + 1, operands.end()), keys)) return status;
-    ConsoleArchiveUi ui(fromUtf8(operands[0]));
+    ConsoleArchiveUi ui(fromUtf8(shellPath(operands[0])));
     const int rc = RecordArchiver(&index).ExportRecords(ui, keys);
-    return rc == RecordArchiver::kDone ? kOk : kFailure; // the archiver has said why
+    return rc == RecordArchiver::kDone ? kOk : kUnreadable; // the archiver has said why
 }
 
 int importArchive(RecordsIndex& index, const Args& operands) {
     if (operands.size() != 1) return fail(kUsage, "records import takes ARCHIVE only");
-    const wxString archive = fromUtf8(operands[0]);
-    if (!wxFileExists(archive)) return fail(kNotFound, "no archive " + operands[0]);
+    const wxString archive = fromUtf8(shellPath(operands[0]));
+    if (!wxFileExists(archive)) return fail(kUnreadable, "no archive " + operands[0]);
     ConsoleArchiveUi ui(archive);
     RecordArchiver archiver(&index);
     const int rc = archiver.ImportRecords(ui);
-    if (!index.Save()) return fail(kFailure, "cannot write the records index");
+    if (!index.Save()) return fail(kUnreadable, "cannot write the records index");
     for (const wxString& line : archiver.AddedLines()) std::cout << text(line) << '\n';
-    return rc == RecordArchiver::kDone ? kOk : kFailure;
-}
-
-// ---- the password ----
-
-int terminalFd = -1;
-termios savedTerminal;
-
-// Echo must come back even when the prompt is interrupted.
-extern "C" void restoreTerminalAndDie(int signal) {
-    tcsetattr(terminalFd, TCSAFLUSH, &savedTerminal);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// Asks on the controlling terminal, so that standard input stays free.
-// False when there is no terminal.
-bool askPassword(std::string& password) {
-    const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    termios quiet;
-    if (tcgetattr(fd, &savedTerminal) != 0) {
-        ::close(fd);
-        return false;
-    }
-    terminalFd = fd;
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    struct sigaction onSignal {}, previous[std::size(signals)];
-    onSignal.sa_handler = restoreTerminalAndDie;
-    for (std::size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], &onSignal, &previous[i]);
-
-    quiet = savedTerminal;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL;
-    const char prompt[] = "Enter current password: ";
-    bool ok = ::write(fd, prompt, sizeof prompt - 1) >= 0 && tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
-    char c;
-    while (ok && ::read(fd, &c, 1) == 1 && c != '\n') password += c;
-    tcsetattr(fd, TCSAFLUSH, &savedTerminal);
-    for (std::size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], &previous[i], nullptr);
-    terminalFd = -1;
-    ::close(fd);
-    return ok;
-}
-
-wxString passwordText(const std::string& bytes) {
-    const wxString utf8 = fromUtf8(bytes);
-    return utf8.empty() && !bytes.empty() ? wxString(bytes.c_str(), wxConvISO8859_1) : utf8;
+    if (rc != RecordArchiver::kDone) return kUnreadable;
+    // Every record skipped (the archiver has said why): nothing was imported.
+    return archiver.AddedLines().empty() ? kRefused : kOk;
 }
 
 int deleteRecords(RecordsIndex& index, Args& args) {
     const bool fromStdin = takeFlag(args, "--password-stdin");
-    if (const int status = refuseUnknownOptions(args)) return status;
+    refuseUnknownOptions(args);
     if (args.empty()) return fail(kUsage, "records delete takes KEY...");
     std::vector<wxString> keys;
     if (const int status = indexedKeys(index, args, keys)) return status;
 
-    std::string password;
-    if (fromStdin) {
-        if (!std::getline(std::cin, password) && password.empty())
-            return fail(kUsage, "no password on standard input");
-        if (!password.empty() && password.back() == '\r') password.pop_back();
-    } else if (!askPassword(password)) {
-        return fail(kUsage, "no terminal to ask the password on (use --password-stdin)");
-    }
-    const std::unique_ptr<wxConfigBase> config = OpenPasswordStore(kConfigName);
-    if (!CheckPassword(config.get(), passwordText(password))) return fail(kFailure, "Incorrect Password Entered");
+    if (const int status = checkProgramPassword(fromStdin)) return status;
 
     for (const wxString& key : keys) {
         index.RemoveRecord(key);
@@ -335,30 +331,34 @@ int runRecords(const Args& input) {
         RecordsIndex index;
         return deleteRecords(index, args);
     }
+    const bool json = takeJson(args);
+    if (json && verb != "list" && verb != "show" && verb != "analyse" && verb != "types")
+        return fail(kUsage, "--json goes with records list, show, analyse and types");
     if (verb == "show") {
         const auto catalogue = takeCatalogue(args);
-        if (!catalogue) return kFailure;
-        if (const int status = refuseUnknownOptions(args)) return status;
+        if (!catalogue) return kUnreadable;
+        refuseUnknownOptions(args);
         if (args.size() != 1) return fail(kUsage, "records show takes KEY only");
         RecordsIndex index;
-        return show(index, *catalogue, args[0]);
+        return show(index, *catalogue, args[0], json);
     }
     if (verb == "analyse") {
-        const bool json = takeFlag(args, "--json");
         const auto catalogue = takeCatalogue(args);
-        if (!catalogue) return kFailure;
-        if (const int status = refuseUnknownOptions(args)) return status;
+        if (!catalogue) return kUnreadable;
+        refuseUnknownOptions(args);
         if (args.size() != 1) return fail(kUsage, "records analyse takes KEY only");
         RecordsIndex index;
         return analyse(index, *catalogue, args[0], json);
     }
-    if (verb != "list" && verb != "export" && verb != "import") {
+    if (verb != "list" && verb != "export" && verb != "import" && verb != "types" && verb != "add-type") {
         std::cerr << help;
         return fail(kUsage, "unknown verb records " + verb);
     }
-    if (const int status = refuseUnknownOptions(args)) return status;
+    refuseUnknownOptions(args);
     RecordsIndex index;
-    if (verb == "list") return args.empty() ? list(index) : fail(kUsage, "records list takes no arguments");
+    if (verb == "list") return args.empty() ? list(index, json) : fail(kUsage, "records list takes no arguments");
+    if (verb == "types") return args.empty() ? types(index, json) : fail(kUsage, "records types takes no arguments");
+    if (verb == "add-type") return addType(index, args);
     return verb == "export" ? exportRecords(index, args) : importArchive(index, args);
 }
 

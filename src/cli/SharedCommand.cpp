@@ -15,11 +15,6 @@ namespace {
 
 using namespace velyra::central;
 
-// The project's exit statuses beyond the common ones.
-constexpr int kInputUnreadable = 3;
-constexpr int kUnreachable = 4;
-constexpr int kRefused = 5;
-
 const char kHelp[] =
     "usage: velyra-cli shared VERB [ARGS] [OPTIONS] [--server CONNINFO]\n"
     "The organisation's shared case repository on a PostgreSQL server. The working folder's\n"
@@ -56,7 +51,7 @@ int exitStatus(const Status& status) {
     case Outcome::Ok: return kOk;
     case Outcome::NotFound: return kNotFound;
     case Outcome::Unreachable: return kUnreachable;
-    case Outcome::LocalFailure: return kInputUnreadable;
+    case Outcome::LocalFailure: return kUnreadable;
     case Outcome::Refused:
     case Outcome::Cancelled: return kRefused;
     }
@@ -70,12 +65,6 @@ std::string cell(std::string text) {
     for (char& c : text)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return text;
-}
-
-int refuseUnknownOptions(const Args& args) {
-    for (const std::string& a : args)
-        if (a.rfind("--", 0) == 0) return fail(kUsage, "unknown option " + a);
-    return kOk;
 }
 
 bool isDate(const std::string& text) {
@@ -112,7 +101,7 @@ int forEachKey(const Args& keys, const std::function<Status(const std::string&)>
 
 int push(PgConnection& connection, Args& args) {
     const bool deidentified = takeFlag(args, "--deidentified");
-    if (int rc = refuseUnknownOptions(args)) return rc;
+    refuseUnknownOptions(args);
     if (args.empty()) return fail(kUsage, "push needs at least one KEY");
     RecordsIndex index;
     SharedRepository shared(connection);
@@ -127,7 +116,7 @@ int push(PgConnection& connection, Args& args) {
 }
 
 int pull(PgConnection& connection, Args& args) {
-    if (int rc = refuseUnknownOptions(args)) return rc;
+    refuseUnknownOptions(args);
     if (args.empty()) return fail(kUsage, "pull needs at least one KEY");
     RecordsIndex index;
     SharedRepository shared(connection);
@@ -142,24 +131,19 @@ int pull(PgConnection& connection, Args& args) {
 
 int list(PgConnection& connection, Args& args) {
     SharedListFilter filter;
-    std::string limit;
     takeOption(args, "--state", filter.state);
     takeOption(args, "--since", filter.since);
     takeOption(args, "--until", filter.until);
     takeOption(args, "--serial", filter.serial);
-    takeOption(args, "--limit", limit);
-    if (int rc = refuseUnknownOptions(args)) return rc;
+    long long limit = 0;
+    if (takeNumber(args, "--limit", 0, 999999999, limit)) filter.limit = static_cast<int>(limit);
+    refuseUnknownOptions(args);
     if (!args.empty()) return fail(kUsage, "list takes no operands");
     std::string state;
     if (!filter.state.empty() && !normaliseReviewState(filter.state, state))
         return fail(kUsage, "--state must be new, in-review or reviewed");
     for (const std::string* date : {&filter.since, &filter.until})
         if (!date->empty() && !isDate(*date)) return fail(kUsage, "dates are written YYYY-MM-DD");
-    if (!limit.empty()) {
-        if (limit.find_first_not_of("0123456789") != std::string::npos || limit.size() > 9)
-            return fail(kUsage, "--limit needs a number");
-        filter.limit = std::stoi(limit);
-    }
     std::vector<SharedRecordRow> rows;
     const Status status = SharedRepository(connection).list(filter, rows);
     if (!status.ok()) return report(status);
@@ -175,7 +159,7 @@ int review(PgConnection& connection, Args& args) {
     std::string state, note;
     const bool hasState = takeOption(args, "--state", state);
     const bool hasNote = takeOption(args, "--note", note);
-    if (int rc = refuseUnknownOptions(args)) return rc;
+    refuseUnknownOptions(args);
     if (!hasState || args.size() != 1) return fail(kUsage, "review needs KEY and --state S");
     std::string normal;
     if (!normaliseReviewState(state, normal)) return fail(kUsage, "--state must be new, in-review or reviewed");
@@ -187,7 +171,7 @@ int review(PgConnection& connection, Args& args) {
 int audit(PgConnection& connection, Args& args) {
     std::string key;
     takeOption(args, "--record", key);
-    if (int rc = refuseUnknownOptions(args)) return rc;
+    refuseUnknownOptions(args);
     if (!args.empty()) return fail(kUsage, "audit takes no operands");
     std::vector<AuditRow> rows;
     const Status status = SharedRepository(connection).audit(key, rows);
@@ -199,7 +183,7 @@ int audit(PgConnection& connection, Args& args) {
 }
 
 int grant(PgConnection& connection, Args& args) {
-    if (int rc = refuseUnknownOptions(args)) return rc;
+    refuseUnknownOptions(args);
     SharedSchema::Role role;
     if (args.size() != 2 || !SharedSchema::parseRole(args[0], role))
         return fail(kUsage, "grant needs ROLE (uploader, reviewer or administrator) and USER");
@@ -209,7 +193,7 @@ int grant(PgConnection& connection, Args& args) {
 }
 
 int init(PgConnection& connection, Args& args) {
-    if (int rc = refuseUnknownOptions(args)) return rc;
+    refuseUnknownOptions(args);
     if (!args.empty()) return fail(kUsage, "init takes no operands");
     std::vector<int> applied;
     const Status status = SharedSchema::migrate(connection, &applied);

@@ -36,19 +36,21 @@ bool writeBytes(const std::string& path, const void* data, std::size_t size) {
 int runSynth(const Args& input) {
     Args args = input;
     if (const int status = helpStatus(args, kHelp); status >= 0) return status;
-    std::string device = "aed", scenarioName = "rescue", serial = "12345678", start = "2026-03-01 14:30:05", seed;
+    std::string device = "aed", scenarioName = "rescue", serial = "12345678", start = "2026-03-01 14:30:05";
     takeOption(args, "--device", device);
     takeOption(args, "--scenario", scenarioName);
     takeOption(args, "--serial", serial);
     takeOption(args, "--start", start);
-    const bool seeded = takeOption(args, "--seed", seed);
+    long long seed = 0;
+    const bool seeded = takeNumber(args, "--seed", 0, 4294967295LL, seed);
     std::string truthFile;
     const bool truthWanted = takeOption(args, "--truth", truthFile);
     const auto catalogue = takeCatalogue(args);
-    if (!catalogue) return kFailure;
+    if (!catalogue) return kUnreadable;
+    refuseUnknownOptions(args);
     if (args.size() != 1) {
         std::cerr << kHelp;
-        return kUsage;
+        return fail(kUsage, "synth takes OUTPREFIX only");
     }
 
     sim::DeviceKind kind;
@@ -69,21 +71,21 @@ int runSynth(const Args& input) {
     else if (scenarioName == "selftest") scenario = sim::selfTestStart(kind, serial, when, true);
     else if (scenarioName == "selftest-failed") scenario = sim::selfTestStart(kind, serial, when, false);
     else return fail(kUsage, "unknown scenario " + scenarioName);
-    if (seeded) scenario.seed = static_cast<unsigned>(std::stoul(seed));
+    if (seeded) scenario.seed = static_cast<unsigned>(seed);
 
     sim::SyntheticIncident incident;
     sim::SignalPlan plan;
     std::string error;
-    if (!sim::buildIncident(*catalogue, scenario, incident, &error, &plan)) return fail(kFailure, error);
+    if (!sim::buildIncident(*catalogue, scenario, incident, &error, &plan)) return fail(kUnreadable, error);
 
     std::vector<uint8_t> events(incident.events.size() * RawEvent::kSize);
     for (std::size_t i = 0; i < incident.events.size(); ++i) incident.events[i].toBytes(events.data() + i * RawEvent::kSize);
-    const std::string prefix = args[0];
+    const std::string prefix = shellPath(args[0]);
     bool ok = writeBytes(prefix + ".evt", events.data(), events.size()) &&
               writeBytes(prefix + ".ecg", incident.ecg.data(), incident.ecg.size());
     if (ok && !incident.icg.empty()) ok = writeBytes(prefix + ".icg", incident.icg.data(), incident.icg.size());
     if (ok && !incident.voice.empty()) ok = writeBytes(prefix + ".voice", incident.voice.data(), incident.voice.size());
-    if (!ok) return fail(kFailure, "cannot write " + prefix + ".*");
+    if (!ok) return fail(kUnreadable, "cannot write " + prefix + ".*");
 
     IncidentInfo info(0, 1, kind == sim::DeviceKind::Zuz ? -1 : 2);
     info.setIsHxu(kind == sim::DeviceKind::Hxu);
@@ -92,7 +94,8 @@ int runSynth(const Args& input) {
     if (truthWanted) {
         const std::string json = analysis::caseJson(
             sim::syntheticTruth(*catalogue, incident, plan, scenario.seed, std::string(info.name().utf8_str()))) + "\n";
-        if (!writeBytes(truthFile, json.data(), json.size())) return fail(kFailure, "cannot write " + truthFile);
+        if (!writeBytes(shellPath(truthFile), json.data(), json.size()))
+            return fail(kUnreadable, "cannot write " + truthFile);
     }
     std::cout << "name\t" << info.name() << "\nevents\t" << incident.events.size() << "\necg\t" << incident.ecg.size()
               << "\nicg\t" << incident.icg.size() << "\nvoice\t" << incident.voice.size() << '\n';

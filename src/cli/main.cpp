@@ -10,6 +10,7 @@
 #include "cli/SharedCommand.h"
 #include "cli/SynthCommand.h"
 #include "cli/ZuzCommand.h"
+#include "devices/ConsoleLines.h"
 #include "storage/ProgramTempFolder.h"
 
 #include <wx/filefn.h>
@@ -17,46 +18,70 @@
 #include <wx/log.h>
 
 #include <iostream>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
 const char kHelp[] =
     "usage: velyra-cli [--workdir DIR] GROUP VERB [ARGS] [OPTIONS]\n"
+    "       velyra-cli help [GROUP]\n"
     "       velyra-cli --version\n"
     "groups:\n"
     "  card list|read|analyse|config|make DIR  the HXU memory card in a folder\n"
     "  catalogue FILE [--code N | --mnemonic NAME | --sub TABLE N]\n"
-    "  datacell info|list|read N|analyse N [--emulate usb|parallel]  the Data-Cell in the RXU reader\n"
+    "  datacell info|list|read|analyse|clock|config|erase [--emulate usb|parallel]\n"
+    "                                      the Data-Cell in the RXU reader\n"
     "  events FILE [--raw]                 event list of an event file\n"
     "  format-ecg IN.u8 OUT.sig            raw ECG to the display cache\n"
-    "  records list|show|analyse|export|import|delete|save  the saved records of the repository\n"
-    "  shared init|push|pull|list|review|audit|grant [--server CONNINFO]  the shared case repository\n"
+    "  records list|show|analyse|export|export-edf|export-wfdb|export-csv|export-json|report|\n"
+    "          import|delete|save|types|add-type\n"
+    "                                      the saved records of the repository\n"
+    "  shared init|push|pull|list|review|audit|grant [--server CONNINFO]\n"
+    "                                      the shared case repository\n"
     "  synth OUTPREFIX [OPTIONS]           a synthetic incident as raw files (--truth FILE: its review truth)\n"
-    "  zuz info|list|read N|analyse N|dump FILE [--emulate]  the ZUZ over its adapter\n"
-    "Run 'velyra-cli GROUP --help' for a group's verbs and options.\n";
+    "  zuz info|list|read|analyse|dump|clock|config|test|erase [--emulate]  the ZUZ over its adapter\n"
+    "Files named on the command line are relative to the shell's folder; the working folder\n"
+    "(--workdir, default the current one) holds the program's own files (Repository, the\n"
+    "records index, ZelOptions, memory images). Results go to standard output, every message\n"
+    "to standard error. Positions in listings count from 0, as in the program's lists.\n"
+    "--json on card list, zuz list, datacell list, records list, show and types, and on every\n"
+    "analyse verb, prints JSON.\n"
+    "Exit status: 0 success, 1 not found, 2 usage, 3 input file missing or unreadable (or an\n"
+    "output not written), 4 device not reachable, 5 refused (password, unconfirmed or unsaved\n"
+    "incidents, a record refused).\n"
+    "Run 'velyra-cli help GROUP' for a group's verbs and options.\n";
 
 } // namespace
 
-int main(int argc, char** argv) {
-    using namespace velyra::cli;
-    wxInitializer initializer;
-    if (!initializer.IsOk()) return fail(kFailure, "cannot initialise");
-    wxLog::SetLogLevel(wxLOG_Warning); // the program log's notes would clutter scripts
+namespace {
 
-    Args args(argv + 1, argv + argc);
-    while (!args.empty() && args[0].rfind("--workdir", 0) == 0) {
-        std::string dir;
-        if (args[0] == "--workdir" && args.size() >= 2) {
-            dir = args[1];
-            args.erase(args.begin(), args.begin() + 2);
-        } else if (args[0].rfind("--workdir=", 0) == 0) {
-            dir = args[0].substr(10);
-            args.erase(args.begin());
-        } else {
-            return fail(kUsage, "--workdir needs a folder");
-        }
-        if (!wxSetWorkingDirectory(wxString::FromUTF8(dir))) return fail(kFailure, "cannot enter " + dir);
+using Runner = int (*)(const velyra::cli::Args&);
+
+Runner groupRunner(const std::string& group) {
+    using namespace velyra::cli;
+    static const std::pair<const char*, Runner> groups[] = {
+        {"card", runCard},     {"catalogue", runCatalogue}, {"datacell", runDataCell}, {"events", runEvents},
+        {"format-ecg", runFormatEcg}, {"records", runRecords}, {"shared", runShared},     {"synth", runSynth},
+        {"zuz", runZuz},
+    };
+    for (const auto& [name, runner] : groups)
+        if (group == name) return runner;
+    return nullptr;
+}
+
+int run(velyra::cli::Args& args) {
+    using namespace velyra::cli;
+    rememberShellFolder();
+    std::string dir;
+    // Each --workdir is named relative to the shell's folder, as every other path.
+    while (!args.empty() && (args[0] == "--workdir" || args[0].rfind("--workdir=", 0) == 0)) {
+        takeOption(args, "--workdir", dir);
+        const std::string folder = shellPath(dir);
+        if (!wxDirExists(wxString::FromUTF8(folder.c_str()))) return fail(kUnreadable, "no folder " + dir);
+        if (!wxSetWorkingDirectory(wxString::FromUTF8(folder.c_str())))
+            return fail(kUnreadable, "cannot enter " + dir);
     }
 
     if (!args.empty() && args[0] == "--version") {
@@ -65,20 +90,45 @@ int main(int argc, char** argv) {
     }
     velyra::ClearStaleProgramTempFolders();
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::cout << kHelp;
+        (args.empty() ? std::cerr : std::cout) << kHelp;
         return args.empty() ? kUsage : kOk;
+    }
+    if (args[0] == "help") {
+        if (args.size() == 1) {
+            std::cout << kHelp;
+            return kOk;
+        }
+        const Runner runner = groupRunner(args[1]);
+        if (!runner || args.size() > 2) return fail(kUsage, "help takes one of the groups: " + args[1] + " is none");
+        return runner(Args{"--help"});
     }
     const std::string group = args[0];
     args.erase(args.begin());
-    if (group == "card") return runCard(args);
-    if (group == "catalogue") return runCatalogue(args);
-    if (group == "datacell") return runDataCell(args);
-    if (group == "events") return runEvents(args);
-    if (group == "format-ecg") return runFormatEcg(args);
-    if (group == "records") return runRecords(args);
-    if (group == "shared") return runShared(args);
-    if (group == "synth") return runSynth(args);
-    if (group == "zuz") return runZuz(args);
+    if (const Runner runner = groupRunner(group)) return runner(args);
     std::cerr << kHelp;
     return fail(kUsage, "unknown group " + group);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace velyra::cli;
+    wxInitializer initializer;
+    if (!initializer.IsOk()) return fail(kUnreadable, "cannot initialise");
+    wxLog::SetLogLevel(wxLOG_Warning); // the program log's notes would clutter scripts
+    // Standard output carries results only; the device links' console lines are diagnostics.
+    velyra::setConsoleStream(stderr);
+
+    Args args(argv + 1, argv + argc);
+    try {
+        return run(args);
+    } catch (const UsageError& e) {
+        return fail(kUsage, e.what());
+    } catch (const std::bad_alloc&) {
+        return fail(kUnreadable, "out of memory");
+    } catch (const std::exception& e) {
+        return fail(kUnreadable, std::string("internal error: ") + e.what());
+    } catch (...) {
+        return fail(kUnreadable, "internal error");
+    }
 }

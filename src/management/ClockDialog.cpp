@@ -1,5 +1,6 @@
 #include "management/ClockDialog.h"
 
+#include "devices/DeviceClock.h"
 #include "devices/datacell/DataCellLink.h"
 #include "devices/zuz/PadLink.h"
 #include "resources/Pictures.h"
@@ -108,22 +109,14 @@ int ClockDialog::ShowModal() {
 }
 
 bool ClockDialog::ReadDeviceTime(wxDateTime& local) {
-    if (pad_) {
-        local = wxDateTime();
-        const int rc = pad_->readClock(local);
-        // 102: the ZUZ answered with registers that hold no time.
-        return rc == zuz::kOk || rc == zuz::kUnexpectedAnswer;
-    }
-    if (!cell_->initCard()) return false;
-    local = cell_->readClock();
-    return true;
+    return pad_ ? readDeviceTime(*pad_, local) : readDeviceTime(*cell_, local);
 }
 
 void ClockDialog::Synchronize() {
     const wxDateTime now = wxDateTime::Now();
     const int interval = timer_.GetInterval();
     timer_.Stop();
-    const bool set = pad_ ? pad_->setClock(now) == zuz::kOk : cell_->writeClock(now);
+    const bool set = pad_ ? setDeviceTime(*pad_, now) : setDeviceTime(*cell_, now);
     if (!set) {
         ReportCommunicationError();
         return;

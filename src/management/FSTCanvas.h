@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/zuz/DiagnosticPicture.h"
+
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
@@ -9,12 +11,8 @@ namespace velyra {
 
 // The ZUZ's front panel, showing what the user should see on the device or do
 // with it during a diagnostic test.
-class FSTCanvas : public wxPanel {
+class FSTCanvas : public wxPanel, public DiagnosticPicture {
 public:
-    enum Image {
-        Beep = 0, InsertBattery, LedClear, LedCpr, LedNone,
-        LedPads, LedPlacement, LedShock, LedShockNow, OnOffNow, ImageCount
-    };
 
     FSTCanvas() = default;
     FSTCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,

@@ -156,16 +156,7 @@ bool PadConfigDialog::Write() {
     const int selection = languages_->GetSelection();
     const int language =
         selection >= 0 && selection < static_cast<int>(languageNumbers_.size()) ? languageNumbers_[selection] : 0;
-    padconfig::applyChoices(*sector_, Volume(), MetronomeEnabled(), legacy_, language);
-
-    if (legacy_) {
-        if (link_->setLegacyConfiguration(*sector_)) return true;
-        wxLogError("Failed to set configuration to ZUZ");
-        return false;
-    }
-    if (link_->writeConfigSector(*sector_) == zuz::kOk) return true;
-    wxLogError("Failed to write configuration sector to ZUZ");
-    return false;
+    return padconfig::writeConfiguration(*link_, *sector_, legacy_, Volume(), MetronomeEnabled(), language);
 }
 
 void PadConfigDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }

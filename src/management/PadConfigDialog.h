@@ -1,6 +1,6 @@
 #pragma once
 
-#include "management/PadConfiguration.h"
+#include "devices/zuz/PadConfiguration.h"
 
 #include <wx/dialog.h>
 

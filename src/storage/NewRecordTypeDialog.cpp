@@ -1,7 +1,7 @@
 #include "storage/NewRecordTypeDialog.h"
 
 #include "resources/Pictures.h"
-#include "storage/RecordsIndex.h"
+#include "storage/RecordTypeName.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -36,21 +36,9 @@ NewRecordTypeDialog::NewRecordTypeDialog(wxWindow* parent, const wxString& title
 
 bool NewRecordTypeDialog::AcceptTyped() {
     const wxString name = field_->GetValue();
-    if (name.empty()) {
-        wxMessageBox(_("Please enter a record type."), _("Input Error"), wxOK | wxICON_WARNING, this);
-        return false;
-    }
-    const wxUniChar last = name.Last();
-    const bool letter = (last >= 'A' && last <= 'Z') || (last >= 'a' && last <= 'z');
-    if (!letter) {
-        wxMessageBox(wxString(last) + _(" is not a valid last character.  The last character must be a letter."),
-                     _("Input Error"), wxOK | wxICON_WARNING, this);
-        return false;
-    }
-    // The index keeps types in a file of blank-separated words.
-    if (!RecordsIndex::IsStorableTypeName(name)) {
-        wxMessageBox(_("A record type cannot contain blanks, tabs or double quotes."), _("Input Error"),
-                     wxOK | wxICON_WARNING, this);
+    const RecordTypeNameProblem problem = checkRecordTypeName(name);
+    if (problem != RecordTypeNameProblem::None) {
+        wxMessageBox(recordTypeNameMessage(problem, name), _("Input Error"), wxOK | wxICON_WARNING, this);
         return false;
     }
     typeName_ = name;

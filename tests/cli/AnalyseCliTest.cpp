@@ -88,7 +88,7 @@ TEST(AnalyseCli, EachSourceAnalysesWhatItsReadReads) {
         {"analyse card 1", 0, "impedance\tyes\n"},
         {"analyse card 1 --json", 0, "\"impedance\":true"},
         {"analyse card", 2, "takes DIR and POSITION"},
-        {"analyse nowhere 0", 1, "no HXU card"},
+        {"analyse nowhere 0", 3, "no HXU card"},
     });
     test::expectCliCases(dir, "records", {
         {"analyse ZUZ12345678010326143005", 0, "compressions\t"},

@@ -35,7 +35,7 @@ TEST(CardCommand, MakeListReadSaveConfig) {
         {"read " + card + " 1 --save", 5, "already exists"},
         {"read " + card + " 3", 1, "no incident at 3"},
         {"read " + card + " x", 2, "POSITION"},
-        {"list " + dir.path() + "/nothing", 1, "no HXU card"},
+        {"list " + dir.path() + "/nothing", 3, "no HXU card"},
         {"config " + card + " --today 2025-01-20", 0,
          "serial\t12P24681357\nsoftware\t2.4.17\nlanguage\tEnglish\n"},
         {"config " + card + " --today 2025-01-20", 0, "expiry\t01/03/2030\nage-months\t66\n"},

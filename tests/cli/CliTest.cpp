@@ -22,7 +22,7 @@ TEST(Cli, CatalogueLookups) {
         {"catalogue " + file + " --code 7", 0, "\tEV_SYS_SHOCK\t"},
         {"catalogue " + file + " --sub energyLevel 200", 0, "sub\tenergyLevel\t200\tELEVEL_200J\t"},
         {"catalogue " + file + " --code 65000", 1, "no such entry"},
-        {"catalogue " + file + " --code seven", 2, "usage"},
+        {"catalogue " + file + " --code seven", 2, "invalid number 'seven' for --code"},
         {"catalogue /nonexistent.conf", 3, "cannot read catalogue"},
         {"nonsense", 2, "unknown group"},
     };

@@ -168,9 +168,11 @@ TEST_F(CrashConsistency, AnImportKilledAtAnyMomentLeavesNothingThatBlocksIt) {
             std::uniform_int_distribution<long>(0, static_cast<long>(duration.count()))(random));
         killed += runAndKill(importArgs(work), delay);
         expectConsistent(work);
-        // Importing again takes whatever the killed run had not taken.
+        // Importing again takes whatever the killed run had not taken (when it
+        // had taken everything, the import skips every record: refused, 5).
         const std::string out = run(importArgs(work), status);
-        EXPECT_EQ(0, status) << out;
+        EXPECT_TRUE(status == 0 || (status == 5 && out.find("All records have been skipped") != std::string::npos))
+            << status << '\n' << out;
         expectConsistent(work);
         EXPECT_EQ(3, std::count_if(fs::directory_iterator(work + "/Repository"), fs::directory_iterator(),
                                    [](const auto& f) { return f.path().extension() == ".header"; }));

@@ -15,7 +15,7 @@ TEST(DataCellCli, VerbsOnTheEmulatedDataCell) {
         {"read 3 --emulate usb", 1, "no incident at 3"},
         {"read x --emulate usb", 2, "POSITION"},
         {"list --emulate serial", 2, "--emulate wants usb or parallel"},
-        {"erase --emulate usb", 2, "unknown verb"},
+        {"frob --emulate usb", 2, "unknown verb"},
     });
 }
 

@@ -110,7 +110,7 @@ TEST(RecordsCommand, SavedRecordsAreListedAndShown) {
     const Case refusals[] = {
         {"save --synth" + kCatalogue, 5,
          std::string("velyra-cli: The record ") + kAed + " already exists. Save operation has been aborted\n"},
-        {"save --synth --type Ward --start \"2026-03-03 10:00:00\"" + kCatalogue, 5,
+        {"save --synth --type Ward --start \"2026-03-03 10:00:00\"" + kCatalogue, 1,
          "velyra-cli: The record type \"Ward\" does not exist. Please choose another type.\n"},
         {"save --synth --device zuz --voice" + kCatalogue, 2, "only the AED records voice"},
         {"save --synth --dob 32/13/1990 --start \"2026-03-03 10:00:00\"" + kCatalogue, 2,
@@ -163,8 +163,8 @@ TEST(RecordsCommand, ExportedRecordIsImportedUnderTheNextLocalName) {
         std::string err;
     };
     const Case imports[] = {
-        {archive, 0, "Import Warning: All records have been skipped\n"},
-        {cli.path("missing.vlr"), 1, "no archive"},
+        {archive, 5, "Import Warning: All records have been skipped\n"},
+        {cli.path("missing.vlr"), 3, "no archive"},
         {cli.path("junk.vlr"), 3, "Import Error: Record junk.vlr can't be imported.\nIt appears to be invalid.\n"},
     };
     for (const Case& c : imports) {
@@ -194,9 +194,9 @@ TEST(RecordsCommand, DeleteNeedsTheProgramsPassword) {
         std::string err;
     };
     const Case refused[] = {
-        {std::string("delete ") + kAed + " --password-stdin", "kumquats\n", 3,
+        {std::string("delete ") + kAed + " --password-stdin", "kumquats\n", 5,
          "velyra-cli: Incorrect Password Entered\n"},
-        {std::string("delete ") + kAed + " --password-stdin", "\n", 3, "Incorrect Password Entered"},
+        {std::string("delete ") + kAed + " --password-stdin", "\n", 5, "Incorrect Password Entered"},
         {std::string("delete ") + kAed + " AED00000000010101000000 --password-stdin", "lime\n", 1, "no record"},
     };
     for (const Case& c : refused) {

@@ -19,8 +19,8 @@ TEST(ZuzCli, VerbsOnTheEmulatedZuz) {
         {"read 1 --emulate --surname Doe", 2, "patient fields go with --save"},
         {"dump image.bin --emulate", 0, "serial\t12345678\nbytes\t1048576\nfile\timage.bin\n"},
         {"list --firmware earlier", 2, "--firmware goes with --emulate"},
-        {"erase --emulate", 2, "unknown verb"},
-        {"info", 1, "no adapter \"Quorvane ZUZ\""},
+        {"frob --emulate", 2, "unknown verb"},
+        {"info", 4, "no adapter \"Quorvane ZUZ\""},
     });
     EXPECT_EQ(1048576u, dir.read("image.bin").size());
     EXPECT_EQ(dir.read("image.bin"), dir.read("12345678.bin"));

@@ -1,5 +1,6 @@
 #include "DataCellTestSupport.h"
 
+#include "devices/ConsoleLines.h"
 #include "devices/reader/ReaderPort.h"
 #include "wxUtility/BigEndian.h"
 
@@ -67,6 +68,25 @@ TEST(DataCellLinkTest, ResponseRules) {
         EXPECT_EQ(link.waitResponse(), c.result);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
         EXPECT_LE(p->polls, 1001);
+    }
+}
+
+// velyra-cli keeps standard output for results: the link's console lines then go
+// to standard error, while the program keeps them on standard output.
+TEST(DataCellLinkTest, ConsoleLinesGoToTheChosenStream) {
+    ManualClock clock;
+    for (std::FILE* stream : {stderr, static_cast<std::FILE*>(nullptr)}) {
+        auto port = std::make_unique<ScriptedPort>();
+        DataCellLink link(std::move(port), false, clock);
+        setConsoleStream(stream);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(link.waitResponse(), 0xFF);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        setConsoleStream(nullptr);
+        EXPECT_EQ(stream ? err : out, "MMC response time out\n");
+        EXPECT_EQ(stream ? out : err, "");
     }
 }
 

@@ -1,4 +1,4 @@
-#include "management/DiagnosticTestRun.h"
+#include "devices/zuz/DiagnosticTestRun.h"
 
 #include "devices/zuz/PadTester.h"
 #include "management/FSTCanvas.h"

@@ -1,4 +1,4 @@
-#include "management/PadConfiguration.h"
+#include "devices/zuz/PadConfiguration.h"
 
 #include "events/EventCatalogue.h"
 #include "support/TempWorkDir.h"

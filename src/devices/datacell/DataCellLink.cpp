@@ -1,8 +1,8 @@
 #include "devices/datacell/DataCellLink.h"
 
-#include "devices/DeviceNotFoundText.h"
-
 #include "devices/Clock.h"
+#include "devices/ConsoleLines.h"
+#include "devices/DeviceNotFoundText.h"
 #include "devices/reader/ParallelReaderPort.h"
 #include "devices/reader/UsbReaderPort.h"
 #include "wxUtility/BigEndian.h"
@@ -18,7 +18,7 @@
 namespace velyra {
 namespace {
 
-void say(const char* line) { std::fputs(line, stdout); }
+void say(const char* line) { std::fputs(line, consoleStream()); }
 
 uint8_t toBcd(int v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
 int fromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
@@ -94,11 +94,11 @@ uint8_t DataCellLink::waitResponse() {
             continue;
         }
         if (v == 0x00 || v == 0x01 || v == 0xFE) {
-            std::fflush(stdout);
+            std::fflush(consoleStream());
             return v;
         }
         if (v == 0xFF) continue;
-        std::printf("MMC response = ( %x", v);
+        std::fprintf(consoleStream(), "MMC response = ( %x", v);
         static const struct {
             uint8_t bit;
             const char* text;
@@ -109,7 +109,7 @@ uint8_t DataCellLink::waitResponse() {
         say(")\n");
     }
     say("MMC response time out\n");
-    std::fflush(stdout);
+    std::fflush(consoleStream());
     return 0xFF;
 }
 
@@ -122,7 +122,7 @@ bool DataCellLink::initCard() {
     uint8_t r = waitResponse();
     if (r != 0x01) {
         say("MMC Initialisation failed\n");
-        std::fflush(stdout);
+        std::fflush(consoleStream());
         return false;
     }
     // A card that never leaves the idle state must not hold the program for ever.
@@ -132,7 +132,7 @@ bool DataCellLink::initCard() {
         if (clock_.nowMs() - start > kStartUpLimitMs || ++polls > kBusyPollLimit / 1000) {
             port_->setCardSelectLine(true);
             say("MMC initialisation time out\n");
-            std::fflush(stdout);
+            std::fflush(consoleStream());
             return false;
         }
         port_->setCardSelectLine(true);
@@ -170,7 +170,7 @@ bool DataCellLink::readBlock(unsigned block, uint8_t* buffer) {
     port_->setCardSelectLine(true);
     if (!done) {
         say("Problem accessing battery check battery is securely in unit and try again\n");
-        std::fflush(stdout);
+        std::fflush(consoleStream());
     }
     return done;
 }
@@ -204,15 +204,15 @@ bool DataCellLink::writeBlock(unsigned block, const uint8_t* data) {
     port_->setCardSelectLine(true);
     if (accepted && !idle) {
         say("MMC write busy time out\n");  // the block may or may not hold the data
-        std::fflush(stdout);
+        std::fflush(consoleStream());
         return false;
     }
     if (accepted && dataResponse == 0x05) return true;
     if (accepted)
-        std::printf("ERROR - MMC returned data response 0x%02x after CRC\n", dataResponse);
+        std::fprintf(consoleStream(), "ERROR - MMC returned data response 0x%02x after CRC\n", dataResponse);
     else
         say("Write command failed to MMC!\n");
-    std::fflush(stdout);
+    std::fflush(consoleStream());
     return false;
 }
 
@@ -234,7 +234,7 @@ bool DataCellLink::eraseBlocks(unsigned first, unsigned last) {
     port_->sendByte(0xFF);
     if (!idle) {
         say("MMC erase busy time out\n");
-        std::fflush(stdout);
+        std::fflush(consoleStream());
     }
     return idle;
 }

@@ -25,7 +25,7 @@ public:
 // and its clock chip, over USB when a reader is there, else over the parallel
 // port at 0x378. One link per piece of work: open powers the Data-Cell,
 // close removes power and, on the parallel port, books the powered time
-// against the battery. Card and console diagnostics go to standard output.
+// against the battery. Card and console diagnostics go to the console stream (ConsoleLines.h).
 class DataCellLink : public DataCellDevice {
 public:
     static constexpr uint32_t kCapacity = 10856000;  // 1/64 s units

@@ -14,7 +14,7 @@ class DataCellLink;
 // Every call reads its block afresh; setters change only their own bytes.
 // Getters return 1 valid, 2 stored value out of range (output keeps its
 // default), -3 no valid value; setters 1, or -3 for an argument out of range.
-// A failed transfer is reported by the link on standard output; the statuses
+// A failed transfer is reported by the link on its console stream; the statuses
 // describe the bytes the buffer then holds.
 class DataCellSettings {
 public:

@@ -1,5 +1,6 @@
 #include "devices/reader/UsbDeviceTable.h"
 
+#include "devices/ConsoleLines.h"
 #include "devices/platform/Libusb01.h"
 
 #include <cstdio>
@@ -15,8 +16,8 @@ constexpr int kChunk = 64;
 UsbDeviceEntry gTable[MAX_DEVICES];
 
 void say(const char* line) {
-    std::fputs(line, stdout);
-    std::fflush(stdout);
+    std::fputs(line, consoleStream());
+    std::fflush(consoleStream());
 }
 
 template <typename Call>
@@ -172,8 +173,8 @@ int openDevice(int vendorId, int productId, const char* serial) {
         }
         if (std::strcmp(e.serial, serial) == 0) {
             if (currentUsb().usb_claim_interface(e.handle, 0) != 0) {
-                std::printf("Warning: Claim device failed for device %d\n", n);
-                std::fflush(stdout);
+                std::fprintf(consoleStream(), "Warning: Claim device failed for device %d\n", n);
+                std::fflush(consoleStream());
                 drop();
                 r = -2;
                 return true;
@@ -181,8 +182,8 @@ int openDevice(int vendorId, int productId, const char* serial) {
             r = 0;
             return true;
         }
-        std::printf("ERROR: Closing device %d\n", n);
-        std::fflush(stdout);
+        std::fprintf(consoleStream(), "ERROR: Closing device %d\n", n);
+        std::fflush(consoleStream());
         if (currentUsb().usb_close(e.handle) >= 0) {
             e.open = 0;
             e.handle = nullptr;
@@ -201,8 +202,8 @@ int closeDevice(int vendorId, int productId, const char* serial) {
             break;
         }
     if (!found) {
-        std::printf("ERROR: Device %7s not found!\n", serial);
-        std::fflush(stdout);
+        std::fprintf(consoleStream(), "ERROR: Device %7s not found!\n", serial);
+        std::fflush(consoleStream());
         return -2;
     }
     if (retried([&] { return currentUsb().usb_release_interface(found->handle, 0); }) < 0)

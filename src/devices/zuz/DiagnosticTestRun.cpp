@@ -1,13 +1,12 @@
-#include "management/DiagnosticTestRun.h"
+#include "devices/zuz/DiagnosticTestRun.h"
 
-#include "app/MainFrameIds.h"
+#include "devices/zuz/DiagnosticPicture.h"
 #include "devices/zuz/PadProtocol.h"
 #include "devices/zuz/PadTester.h"
-#include "management/FSTCanvas.h"
 
+#include <wx/defs.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 
 namespace velyra {
 namespace {
@@ -21,6 +20,9 @@ using zuz::kOnOffKeyTest;
 using zuz::kShockKeyTest;
 constexpr int kDeviceFault = zuz::kUnexpectedAnswer;
 constexpr int kTimedOut = zuz::kKeyTimedOut;
+
+// The run's own timers, told apart by their ids.
+enum { ID_TIMER_BEEP = 6027, ID_TIMER_KEY, ID_TIMER_CHARGE };
 
 constexpr int kAllIcons = -1;
 constexpr int kTestSeconds = 5;
@@ -38,11 +40,11 @@ constexpr int kChargeLow = 391;         // from here to kChargeOk: LOW
 
 int iconPicture(int testNumber) {
     switch (testNumber) {
-    case 1: return FSTCanvas::LedPads;
-    case 2: return FSTCanvas::LedPlacement;
-    case 3: return FSTCanvas::LedShock;
-    case 4: return FSTCanvas::LedClear;
-    default: return FSTCanvas::LedCpr;
+    case 1: return DiagnosticPicture::LedPads;
+    case 2: return DiagnosticPicture::LedPlacement;
+    case 3: return DiagnosticPicture::LedShock;
+    case 4: return DiagnosticPicture::LedClear;
+    default: return DiagnosticPicture::LedCpr;
     }
 }
 
@@ -56,7 +58,7 @@ DiagnosticTestRun::~DiagnosticTestRun() { stopTimer(); }
 
 int DiagnosticTestRun::start(const DiagnosticTest& test) {
     const int result = run(test.number);
-    view_.setImage(FSTCanvas::LedNone);
+    view_.setImage(DiagnosticPicture::LedNone);
     view_.setStatus(test.description, 1);
     if (test.number == kOnOffKeyTest || test.number == kChargeTest) {
         if (pad_.powerDown() == kOk)
@@ -141,7 +143,7 @@ int DiagnosticTestRun::runAllIcons() {
 }
 
 int DiagnosticTestRun::runBeep() {
-    view_.setImage(FSTCanvas::Beep);
+    view_.setImage(DiagnosticPicture::Beep);
     const wxString beep = "BEEP";
     beepText_ = "|...." + beep + ".....";
     int marker = 0;
@@ -184,7 +186,7 @@ void DiagnosticTestRun::beepTick() {
 }
 
 int DiagnosticTestRun::runKey(int testNumber) {
-    view_.setImage(testNumber == kShockKeyTest ? FSTCanvas::LedShockNow : FSTCanvas::OnOffNow);
+    view_.setImage(testNumber == kShockKeyTest ? DiagnosticPicture::LedShockNow : DiagnosticPicture::OnOffNow);
     keyCountdown_ = kTestSeconds;
     timer_ = std::make_unique<wxTimer>(this, ID_TIMER_KEY);
     view_.setStatus(testNumber == kShockKeyTest ? _("5 sec remaining...") : _("Push key now... 5 sec remaining"), 1);
@@ -234,10 +236,10 @@ int DiagnosticTestRun::runCharge() {
             const bool phaseStart = elapsedMs % kPromptPhaseMs == 0;
             if (elapsedMs % (2 * kPromptPhaseMs) < kPromptPhaseMs) {
                 view_.setStatus(wxString::Format(_("%d sec... Insert battery..."), secondsLeft), 1);
-                if (phaseStart) view_.setImage(FSTCanvas::InsertBattery);
+                if (phaseStart) view_.setImage(DiagnosticPicture::InsertBattery);
             } else {
                 view_.setStatus(wxString::Format(_("%d sec... then press the on/off key"), secondsLeft), 1);
-                if (phaseStart) view_.setImage(FSTCanvas::OnOffNow);
+                if (phaseStart) view_.setImage(DiagnosticPicture::OnOffNow);
             }
             view_.pause(100);
         }
@@ -253,7 +255,7 @@ int DiagnosticTestRun::runCharge() {
 }
 
 int DiagnosticTestRun::chargeAfterBattery() {
-    view_.setImage(FSTCanvas::LedClear);
+    view_.setImage(DiagnosticPicture::LedClear);
     chargeEstimate_ = kChargeEstimateSeconds;
     chargeTicks_ = 1;
     timer_ = std::make_unique<wxTimer>(this, ID_TIMER_CHARGE);
@@ -283,9 +285,9 @@ void DiagnosticTestRun::chargeTick() {
     if (chargeEstimate_ > 1) --chargeEstimate_;
     view_.setStatus(wxString::Format(_("Estimating %d sec remaining"), chargeEstimate_), 1);
     if (chargeTicks_ >= 8)
-        view_.setImage(FSTCanvas::LedShock);
+        view_.setImage(DiagnosticPicture::LedShock);
     else
-        view_.setImage(chargeTicks_ % 2 == 1 ? FSTCanvas::LedNone : FSTCanvas::LedClear);
+        view_.setImage(chargeTicks_ % 2 == 1 ? DiagnosticPicture::LedNone : DiagnosticPicture::LedClear);
     ++chargeTicks_;
 }
 

@@ -1,4 +1,4 @@
-#include "management/DiagnosticTests.h"
+#include "devices/zuz/DiagnosticTests.h"
 
 #include <wx/intl.h>
 

@@ -1,6 +1,9 @@
-#include "management/PadConfiguration.h"
+#include "devices/zuz/PadConfiguration.h"
 
+#include "devices/zuz/PadLink.h"
 #include "events/EventCatalogue.h"
+
+#include <algorithm>
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -80,6 +83,46 @@ void applyChoices(Sector& sector, int volume, bool metronomeEnabled, bool legacy
         sector[kLanguageTens] = static_cast<uint8_t>(language / 10);
         sector[kLanguageUnits] = static_cast<uint8_t>(language % 10);
     }
+}
+
+ReadResult readConfiguration(PadLink& link, Reading& r) {
+    PadLink::SoftwareVersion version{};
+    if (link.getSoftwareVersion(version) != zuz::kOk) {
+        wxLogWarning("Failed to get SW Version from ZUZ");
+        return ReadResult::NoVersion;
+    }
+    std::copy(version.begin(), version.end(), r.version.begin());
+    std::copy(version.begin(), version.end(), r.sector.begin());
+    r.legacy = version[0] == 1 && version[1] == 0;
+    if (!r.legacy && link.readConfigSector(r.sector) != zuz::kOk) {
+        wxLogWarning("Failed to get configSector from ZUZ");
+        return ReadResult::NoSector;
+    }
+    if (r.legacy && !link.enterLegacyConfig()) {
+        wxLogWarning("Failed to get config from ZUZ");
+        return ReadResult::NoSector;
+    }
+    r.language = languageNumber(r.sector);
+    if (r.language == 0) {
+        // A ZUZ without a language speaks the first one; it is told so before anything is shown.
+        r.language = 1;
+        r.sector[kLanguageTens] = 0;
+        r.sector[kLanguageUnits] = 1;
+        if (!link.setLegacyConfiguration(r.sector)) return ReadResult::LanguageNotSet;
+    }
+    return r.language < 0 ? ReadResult::IllegalLanguage : ReadResult::Ok;
+}
+
+bool writeConfiguration(PadLink& link, Sector& sector, bool legacy, int volume, bool metronomeEnabled, int language) {
+    applyChoices(sector, volume, metronomeEnabled, legacy, language);
+    if (legacy) {
+        if (link.setLegacyConfiguration(sector)) return true;
+        wxLogError("Failed to set configuration to ZUZ");
+        return false;
+    }
+    if (link.writeConfigSector(sector) == zuz::kOk) return true;
+    wxLogError("Failed to write configuration sector to ZUZ");
+    return false;
 }
 
 } // namespace velyra::padconfig

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "management/DiagnosticTests.h"
+#include "devices/zuz/DiagnosticTests.h"
 
 #include <wx/event.h>
 #include <wx/string.h>

@@ -9,6 +9,7 @@
 namespace velyra {
 
 class EventCatalogue;
+class PadLink;
 
 // The ZUZ's 64-byte configuration sector and what the configuration dialog
 // reads from it and writes into it.
@@ -46,6 +47,29 @@ LanguageList languageList(const EventCatalogue& catalogue, int language);
 
 // The user's choices written into the sector; `language` 0 keeps the sector's.
 void applyChoices(Sector& sector, int volume, bool metronomeEnabled, bool legacy, int language);
+
+// What the configuration command reads from a connected ZUZ before its
+// dialog shows: the software version (also the sector's first three bytes
+// on the first firmware, which keeps no configuration sector), the sector and
+// the language. A ZUZ without a language is told to speak the first one.
+struct Reading {
+    Sector sector{};
+    std::array<uint8_t, 3> version{};
+    bool legacy = false; // firmware 1.0: no metronome, the short configuration form
+    int language = 0;
+};
+enum class ReadResult {
+    Ok,
+    NoVersion,       // logged "Failed to get SW Version from ZUZ"
+    NoSector,        // logged "Failed to get configSector from ZUZ" / "Failed to get config from ZUZ"
+    LanguageNotSet,  // the first language could not be set: a communications error
+    IllegalLanguage, // "The language detected is illegal."
+};
+ReadResult readConfiguration(PadLink& link, Reading& reading);
+
+// The user's choices written as the dialog's OK writes them; false (logged)
+// when the ZUZ did not take them.
+bool writeConfiguration(PadLink& link, Sector& sector, bool legacy, int volume, bool metronomeEnabled, int language);
 
 } // namespace padconfig
 } // namespace velyra
