@@ -104,6 +104,7 @@ TEST_F(SharedCliTest, ExitStatusesTellScriptsWhatWentWrong) {
         {"ws", "shared review AED99999999010326143005 --state reviewed", "", 1, "no such record"},
         {"ws", "shared list --state done", "", 2, "--state must be"},
         {"ws", "shared list --since 1.3.2026", "", 2, "YYYY-MM-DD"},
+        {"ws", "shared list --limit 12x", "", 2, "invalid number '12x' for --limit"},
         {"ws", "shared frobnicate", "", 2, "unknown verb"},
         {"ws", "shared grant janitor somebody", "", 2, "grant needs ROLE"},
         {"ws", "shared list", "host=" + work_.path() + "/nowhere dbname=x", 4, "cannot connect"},

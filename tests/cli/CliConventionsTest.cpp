@@ -72,6 +72,10 @@ TEST_F(CliConventions, ExitStatusesOfEveryGroup) {
         {"datacell read 3 --emulate usb", 1, "no incident at 3"},
         {"records show AED00000000010101000000", 1, "no record AED00000000010101000000"},
         {"zuz read 4 --emulate", 1, "no incident at 4"},
+        {"card analyse card 2", 1, "no incident at 2"},
+        {"records analyse AED00000000010101000000", 1, "no record AED00000000010101000000"},
+        {"records export-csv AED00000000010101000000 --out o", 1, "no record AED00000000010101000000"},
+        {"records save --synth --type Ward", 1, "The record type \"Ward\" does not exist"},
         // 2 usage
         {"", 2, "usage: velyra-cli"},
         {"nonsense", 2, "unknown group nonsense"},
@@ -84,6 +88,11 @@ TEST_F(CliConventions, ExitStatusesOfEveryGroup) {
         {"synth x --seed 12x", 2, "invalid number '12x' for --seed"},
         {"zuz list --emulate --json --lang xx", 2, "unknown language code 'xx' for --lang"},
         {"help nothing", 2, "help takes one of the groups"},
+        {"card read card 1 --json", 2, "--json goes with card analyse"},
+        {"records export-edf HXU12345678010326143005", 2, "needs --out DIR"},
+        {"records report HXU12345678010326143005 --out o --paper a3", 2, "--paper wants a4 or letter"},
+        {"records export-json HXU12345678010326143005 --out o --bogus", 2, "unknown option --bogus"},
+        {"shared frobnicate", 2, "unknown verb frobnicate"},
         // 3 input missing or unreadable
         {"card list nocard", 3, "no HXU card in"},
         {"card config nocard", 3, "no config.dat"},
@@ -92,9 +101,12 @@ TEST_F(CliConventions, ExitStatusesOfEveryGroup) {
         {"format-ecg missing.u8 out.sig", 3, "cannot read missing.u8"},
         {"records import missing.vlr", 3, "no archive missing.vlr"},
         {"synth x --catalogue missing.conf", 3, "cannot read catalogue"},
+        {"records analyse HXU12345678010326143005 --catalogue missing.conf", 3, "cannot read catalogue"},
         // 4 device not reachable (no adapter, no reader on this machine)
         {"zuz info", 4, "no adapter"},
         {"datacell list", 4, "no Data-Cell answers"},
+        {"zuz analyse 1", 4, "no adapter"},
+        {"shared list --server 'host=/nonexistent-velyra-socket dbname=x'", 4, "cannot connect"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -140,6 +152,7 @@ TEST_F(CliConventions, EveryOptionRefusesBadValues) {
         {"synth x", "--start", {"yesterday", "'2026-02-30 10:00:00'", "'2026-03-01 14:30:05x'"}, "--start"},
         {"synth x", "--lang", {"xx", "EN"}, "unknown language code"},
         {"synth x", "--catalogue", {}, ""},
+        {"synth x", "--truth", {}, ""},
         {"card make c2", "--incidents", {"x", "501", "-1", "3.5"}, "--incidents"},
         {"card make c2", "--serial", {"1234", "abcdefgh"}, "--serial wants 8 digits"},
         {"card make c2", "--last", {"noon"}, "--last"},
@@ -150,6 +163,10 @@ TEST_F(CliConventions, EveryOptionRefusesBadValues) {
         {"datacell info", "--emulate", {"serial"}, "--emulate wants usb or parallel"},
         {"zuz info --emulate", "--firmware", {"newest"}, "unknown firmware"},
         {"zuz read --emulate", "", {"one", "-1", "1x"}, "POSITION"},
+        {"zuz analyse --emulate", "", {"one", "-1", "1x"}, "POSITION"},
+        {"datacell analyse --emulate usb", "", {"one", "1x"}, "POSITION"},
+        {"records report HXU12345678010326143005 --out o", "--paper", {"a3"}, "--paper wants a4 or letter"},
+        {"shared list", "--server", {}, ""},
         {"records save --synth", "--device", {"toaster"}, "unknown device"},
         {"records save --synth", "--serial", {"1234"}, "--serial wants 8 digits"},
         {"records save --synth", "--start", {"noon"}, "--start"},
