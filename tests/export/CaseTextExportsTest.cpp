@@ -93,8 +93,6 @@ TEST(MitAnnotations, WordLayout) {
     EXPECT_EQ(expected, bytes);
 }
 
-} // namespace
-} // namespace velyra
 
 // With an impedance signal the summary carries the review's CPR figures;
 // the synthetic rescue's compressions run at about 110 per minute.
@@ -111,3 +109,6 @@ TEST(CaseTextExports, JsonSummaryCarriesTheCprReviewWhenImpedanceWasRecorded) {
     EXPECT_LE(cpr->compressionFraction, 1);
     EXPECT_NE(std::string::npos, json.find("\"cpr\": {\"compressions\": " + std::to_string(cpr->compressions))) << json;
 }
+
+} // namespace
+} // namespace velyra
