@@ -66,8 +66,7 @@ time_window() {
   done
   end=$(now)
   sleep 0.3 # let the program settle: exit is timed from an idle window
-  closed=$(now)
-  "$bench/bench_close_window" "$window"
+  closed=$("$bench/bench_close_window" "$window")
   wait "$pid" || true
   echo "$(ms "$start" "$end") $(ms "$closed" "$(now)") $(stat -c %s "$work/console.txt")"
 }
