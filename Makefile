@@ -1,5 +1,6 @@
 # make run   - install what is needed, build, start the program in build/run
 # make test  - install what is needed, build, run the whole suite (under Xvfb without a display)
+# make bench - the speed table: each figure beside its reference, measured by turns (FULL=1: larger archives)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
@@ -35,9 +36,9 @@ deb: build
 test-package: deb
 	@bash tests/package/install-test.sh $(BUILD_DIR)
 
+# The speed table (bench/table.sh); FULL=1 takes the archive figures on 100 ten-minute records.
 bench: build
-	@bash bench/startup.sh $(BUILD_DIR)/run/velyra
-	@$(BUILD_DIR)/bench/bench_ecg_cache --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@bash bench/table.sh $(BUILD_DIR) $(if $(FULL),--full)
 
 # make fuzz [FUZZ_SECONDS=180] - every parser of outside input under libFuzzer
 # (clang, AddressSanitizer, UndefinedBehaviorSanitizer), that long per target.

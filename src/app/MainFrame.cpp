@@ -170,7 +170,8 @@ HeaderPicture MainFrame::shownHeader() const {
 
 bool MainFrame::ExitGuardRefuses() {
     DataCellLink link;
-    if (!link.isParallel() || !link.open(nullptr, true)) return false;
+    // Without a parallel port nothing can be powered from it: no probe, no wait.
+    if (!link.isParallel() || !link.readerMayBePresent() || !link.open(nullptr, true)) return false;
     // A Data-Cell answers in a parallel-port reader, powered from the port.
     link.close();
     wxMessageBox(_("You must remove the battery from the RXU\n before exiting the application"), _("Warning"),

@@ -23,8 +23,7 @@ public:
     }
     // Samples from an input to the output that corresponds to it.
     int latency() const { return latency_; }
-    // step() over a block; the state lives in registers meanwhile, which
-    // makes a long recording several times faster to filter.
+    // step() over a block, much faster than one call a sample.
     void process(const uint8_t* in, int count, int* out);
 
 private:
@@ -34,6 +33,9 @@ private:
     int delayIndex_ = 0;
     int delayLast_;
     int latency_;
+    // process()'s working space, kept between blocks.
+    std::vector<int> scratchInput_;
+    std::vector<int> scratchAverage_;
 };
 
 } // namespace velyra

@@ -14,6 +14,7 @@ namespace {
 constexpr double kLowPassHz = 20.0;
 constexpr double kHighPassHz = 1.0;
 constexpr std::size_t kChunkValues = 4096;
+constexpr std::size_t kWriteValues = 16 * kChunkValues;
 } // namespace
 
 bool writeEcgDisplayCache(const std::vector<uint8_t>& ecg, const wxString& path, ProgressReporter& progress) {
@@ -25,15 +26,19 @@ bool writeEcgDisplayCache(const std::vector<uint8_t>& ecg, const wxString& path,
     wxFFile out(path, "wb");
     bool ok = out.IsOpened();
     std::vector<int> filtered(kChunkValues);
-    std::vector<uint8_t> bytes(kChunkValues * 4);
+    // Written in few large writes: a system call costs more than filtering its bytes.
+    std::vector<uint8_t> bytes(kWriteValues * 4);
+    std::size_t filled = 0;
     for (int first = 0; first < count; first += static_cast<int>(kChunkValues)) {
         const int n = std::min(static_cast<int>(kChunkValues), count - first);
         filter.process(ecg.data() + first, n, filtered.data());
         // Outputs before the latency belong to no input sample.
         const int skip = first >= latency ? 0 : std::min(n, latency - first);
-        std::size_t filled = 0;
         for (int j = skip; j < n; ++j, filled += 4) writeBe32(bytes.data() + filled, static_cast<uint32_t>(filtered[j]));
-        if (ok && filled > 0) ok = out.Write(bytes.data(), filled) == filled;
+        if (filled + kChunkValues * 4 > bytes.size() || first + n >= count) {
+            if (ok && filled > 0) ok = out.Write(bytes.data(), filled) == filled;
+            filled = 0;
+        }
         progress.update(first + n);
     }
     if (out.IsOpened()) ok = out.Close() && ok;

@@ -4,9 +4,10 @@
 
 #include <wx/bmpbndl.h>
 #include <wx/log.h>
-#include <wx/regex.h>
 
 #include <cstring>
+#include <map>
+#include <tuple>
 
 namespace velyra {
 namespace Pictures {
@@ -18,12 +19,42 @@ const EmbeddedPicture* find(const wxString& name) {
     return nullptr;
 }
 
+// The number in name="…" of the opening <svg> tag; 0 when it has none.
 long attribute(const char* svg, const char* name) {
-    wxRegEx re(wxString::Format("<svg[^>]*[ \t\r\n]%s=\"([0-9]+)", name), wxRE_ADVANCED);
-    if (!re.Matches(svg)) return 0;
-    long value = 0;
-    re.GetMatch(svg, 1).ToLong(&value);
-    return value;
+    const char* tag = std::strstr(svg, "<svg");
+    if (!tag) return 0;
+    const char* end = std::strchr(tag, '>');
+    if (!end) return 0;
+    const std::size_t length = std::strlen(name);
+    for (const char* at = tag + 4; at < end; ++at) {
+        if (!std::strchr(" \t\r\n", *at) || *at == '\0') continue;
+        const char* attr = at + 1;
+        if (attr + length + 2 > end || std::strncmp(attr, name, length) != 0 || attr[length] != '=' ||
+            attr[length + 1] != '"')
+            continue;
+        const char* digits = attr + length + 2;
+        long value = 0;
+        bool any = false;
+        for (; digits < end && *digits >= '0' && *digits <= '9'; ++digits, any = true) value = value * 10 + (*digits - '0');
+        if (any) return value;
+    }
+    return 0;
+}
+
+// Rendering an SVG is most of what building the main window costs, and many
+// buttons share a picture: each picture is rendered once per size. Images are
+// kept, not bitmaps, so no two windows share a bitmap one of them may draw on.
+const wxImage* cachedRendering(const wxString& name, const wxSize& size) {
+    static std::map<std::tuple<wxString, int, int>, wxImage> cache;
+    const auto key = std::make_tuple(name, size.x, size.y);
+    const auto found = cache.find(key);
+    if (found != cache.end()) return &found->second;
+    const EmbeddedPicture* picture = find(name);
+    if (!picture) return nullptr;
+    const wxBitmap rendered = wxBitmapBundle::FromSVG(picture->svg, nativeSize(name)).GetBitmap(size);
+    // The bundle stamps its own scale factor on the bitmap, which makes image
+    // lists and sizers see another logical size: keep plain pixels.
+    return &cache.emplace(key, rendered.IsOk() ? rendered.ConvertToImage() : wxImage()).first->second;
 }
 
 // A missing picture must not leave a hole or crash a window: show a plain square.
@@ -46,18 +77,13 @@ wxSize nativeSize(const wxString& name) {
 wxBitmap get(const wxString& name) { return get(name, nativeSize(name)); }
 
 wxBitmap get(const wxString& name, const wxSize& size) {
-    const EmbeddedPicture* picture = find(name);
-    if (!picture) {
+    const wxImage* image = cachedRendering(name, size);
+    if (!image) {
         wxLogError("Missing built-in picture \"%s\"", name);
         return placeholder(size);
     }
-    const wxBitmapBundle bundle =
-        wxBitmapBundle::FromSVG(picture->svg, nativeSize(name));
-    const wxBitmap rendered = bundle.GetBitmap(size);
-    if (!rendered.IsOk()) return placeholder(size);
-    // The bundle stamps its own scale factor on the bitmap, which makes image
-    // lists and sizers see another logical size: keep plain pixels.
-    return wxBitmap(rendered.ConvertToImage());
+    if (!image->IsOk()) return placeholder(size);
+    return wxBitmap(*image);
 }
 
 wxIconBundle windowIcons() {

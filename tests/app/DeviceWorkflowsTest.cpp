@@ -381,5 +381,25 @@ TEST_F(AedWorkflows, ClosingTheWindowProbesTheReaderOnce) {
     frame_ = nullptr;  // deleted when the toolkit is next idle
 }
 
+// No parallel port and no USB reader: exit must not power the port up and
+// wait for a card that cannot answer.
+TEST_F(AedWorkflows, ExitGuardLeavesAMissingPortAlone) {
+    class AbsentPort : public portio::PortIo {
+    public:
+        long statusReads = 0;
+        short Inp32(short port) override {
+            if (port & 1) ++statusReads;
+            return 0;
+        }
+        void Out32(short, short) override {}
+        bool isPresent() override { return false; }
+    } absent;
+    portio::PortIo* const previous = portio::setPortIo(&absent);
+    const bool refused = frame_->ExitGuardRefuses();
+    portio::setPortIo(previous);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(absent.statusReads, 0);
+}
+
 } // namespace
 } // namespace velyra

@@ -9,7 +9,10 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace velyra {
 namespace {
@@ -36,6 +39,38 @@ TEST(BandPassFilter, HasTheProgramsLatencyAndSettlesToZeroOnAConstant) {
     int last = 1;
     for (int i = 0; i < 400; ++i) last = filter.step(128);
     EXPECT_EQ(0, last);
+}
+
+// Blocks of any size, mixed with single steps, must give exactly what one
+// step a sample gives: the display cache is filtered in blocks.
+TEST(BandPassFilter, BlocksGiveTheSameOutputAsSteps) {
+    struct Case { double rate, lowPass, highPass; };
+    const Case cases[] = {{170.66, 20.0, 1.0}, {170.66, 40.0, 0.5}, {500.0, 150.0, 50.0}, {10.0, 5.0, 5.0}};
+    const int blocks[] = {1, 2, 3, 7, 88, 89, 170, 171, 4096, 5000};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> input(30000);
+        uint32_t state = 12345;
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            // Sweeps the whole byte range, flat stretches and jumps included.
+            input[i] = i % 3000 < 200 ? 255 : static_cast<uint8_t>(state >> 24);
+        }
+        BandPassFilter stepped(c.rate, c.lowPass, c.highPass), blocked(c.rate, c.lowPass, c.highPass);
+        std::vector<int> expected(input.size()), actual(input.size());
+        for (std::size_t i = 0; i < input.size(); ++i) expected[i] = stepped.step(input[i]);
+        std::size_t at = 0;
+        for (int b = 0; at < input.size(); ++b) {
+            const int n = std::min<int>(blocks[b % std::size(blocks)], static_cast<int>(input.size() - at));
+            if (b % 5 == 4) {
+                actual[at] = blocked.step(input[at]);
+                ++at;
+                continue;
+            }
+            blocked.process(input.data() + at, n, actual.data() + at);
+            at += n;
+        }
+        ASSERT_EQ(expected, actual) << "rate " << c.rate << ", pass band " << c.highPass << "-" << c.lowPass;
+    }
 }
 
 class RecordingProgress : public ProgressReporter {

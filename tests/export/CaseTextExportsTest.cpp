@@ -93,6 +93,7 @@ TEST(MitAnnotations, WordLayout) {
     EXPECT_EQ(expected, bytes);
 }
 
+
 // With an impedance signal the summary carries the review's CPR figures;
 // the synthetic rescue's compressions run at about 110 per minute.
 TEST(CaseTextExports, JsonSummaryCarriesTheCprReviewWhenImpedanceWasRecorded) {

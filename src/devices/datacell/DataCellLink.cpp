@@ -71,6 +71,8 @@ bool DataCellLink::open(ErrorPresenter* parent, bool quiet) {
     return false;
 }
 
+bool DataCellLink::readerMayBePresent() const { return port_->isPresent(); }
+
 void DataCellLink::close() {
     if (!isOpen_) return;
     if (isParallel_) addUsage(static_cast<long>(clock_.nowMs() - openedAtMs_));

@@ -48,6 +48,9 @@ public:
     void close();
     bool isOpen() const { return isOpen_; }
     bool isParallel() const { return isParallel_; }
+    // Whether a reader can be there at all: false without a USB reader and
+    // without a parallel port, where open() would only wait and fail.
+    bool readerMayBePresent() const;
 
     bool initCard();
     bool readBlock(unsigned block, uint8_t* buffer) override;

@@ -14,6 +14,8 @@ public:
     virtual short Inp32(short port) = 0;
     // Writes the low byte of `value`.
     virtual void Out32(short port, short value) = 0;
+    // False when no port is there to drive: accesses would be dropped.
+    virtual bool isPresent() { return true; }
 };
 
 // ppdev on /dev/parport0: register base+0 is the data register, base+1 the

@@ -26,6 +26,8 @@ public:
         return v;
     }
 
+    bool isPresent() override { return ready(); }
+
     void Out32(short port, short value) override {
         if (!ready() || (port & 1)) return;  // only the data register is written
         unsigned char v = static_cast<unsigned char>(value);

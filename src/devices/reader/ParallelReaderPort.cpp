@@ -22,6 +22,8 @@ ParallelReaderPort::ParallelReaderPort(uint16_t base, Clock& clock) : clock_(clo
 
 uint16_t ParallelReaderPort::baseAddress() { return gBase; }
 
+bool ParallelReaderPort::isPresent() { return portio::currentPortIo().isPresent(); }
+
 void ParallelReaderPort::setDataBits(uint8_t mask, bool on) {
     const uint8_t d = readData();
     writeData(on ? uint8_t(d | mask) : uint8_t(d & ~mask));
@@ -64,6 +66,7 @@ void ParallelReaderPort::receiveBytes(unsigned count, uint8_t* buffer) {
 void ParallelReaderPort::setClockEnableLine(bool high) { setDataBits(kClockEnable, high); }
 
 void ParallelReaderPort::setPower(bool on) {
+    if (!isPresent()) return; // no supply to switch, nothing to settle
     const uint8_t d = readData();
     writeData(on ? uint8_t(d | kPower) : uint8_t(d & 0x1E));
     clock_.sleepMs(kSettleMs);

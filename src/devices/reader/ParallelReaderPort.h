@@ -35,6 +35,7 @@ public:
     void receiveBytes(unsigned count, uint8_t* buffer) override;
     void setClockEnableLine(bool high) override;
     void setPower(bool on) override;
+    bool isPresent() override;
 
 private:
     uint8_t exchange(uint8_t out);

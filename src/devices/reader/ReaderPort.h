@@ -19,6 +19,8 @@ public:
     // High (true) enables the clock chip.
     virtual void setClockEnableLine(bool high) = 0;
     virtual void setPower(bool on) = 0;
+    // False when nothing can answer on this transport (no port to drive).
+    virtual bool isPresent() { return true; }
 };
 
 } // namespace velyra
