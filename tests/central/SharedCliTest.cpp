@@ -2,6 +2,7 @@
 // listed, pulled on another byte for byte, reviewed, audited; and the exit
 // statuses scripts rely on.
 #include "central/SharedTestSupport.h"
+#include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ namespace fs = std::filesystem;
 
 const char kKey[] = "AED12345678010326143005";
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = SeparateOutputs;
 
 class SharedCliTest : public SharedRepositoryTest {
 protected:
@@ -33,18 +30,8 @@ protected:
         fs::create_directories(workstation(station));
         fs::create_directories(work_.path() + "/home");
         const std::string command = "TZ=UTC HOME=" + work_.path() + "/home " VELYRA_RUN_DIR "/velyra-cli --workdir " +
-                                    workstation(station) + " " + arguments + " </dev/null 2>" + work_.path() +
-                                    "/stderr";
-        Result r{-1, {}, {}};
-        if (FILE* p = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-            const int status = ::pclose(p);
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        r.err = work_.read("stderr");
-        return r;
+                                    workstation(station) + " " + arguments + " </dev/null";
+        return runCommandApart(command, work_.path() + "/stderr");
     }
 };
 

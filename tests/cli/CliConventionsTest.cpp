@@ -1,5 +1,6 @@
 // The conventions every velyra-cli group keeps: exit statuses, strict values,
 // paths relative to the shell's folder, results alone on standard output.
+#include "support/RunCommand.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status; // -1 when killed by a signal (an uncaught exception aborts)
-    std::string out, err;
-};
+// The status is -1 when killed by a signal (an uncaught exception aborts).
+using CliRun = test::SeparateOutputs;
 
 // Runs a command line in the shell folder `from`, standard output and standard
 // error apart, with no terminal and, unless it redirects it, nothing on standard input.
 CliRun shell(const test::TempWorkDir& dir, const std::string& from, const std::string& commandLine) {
     const std::string input = commandLine.find('<') == std::string::npos ? " </dev/null" : "";
     const std::string command = "cd " + dir.path() + "/" + from + " && TZ=UTC HOME=" + dir.path() + "/home setsid " +
-                                commandLine + input + " 2>" + dir.path() + "/stderr";
-    CliRun r{-1, {}, {}};
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-        const int status = ::pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    r.err = dir.read("stderr");
-    return r;
+                                commandLine + input;
+    return test::runCommandApart(command, dir.path() + "/stderr");
 }
 
 CliRun cli(const test::TempWorkDir& dir, const std::string& from, const std::string& arguments) {

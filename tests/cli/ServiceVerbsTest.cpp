@@ -2,6 +2,7 @@
 // configuration, diagnostic tests, erase, record types.
 #include "security/Password.h"
 
+#include "support/RunCommand.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,7 @@
 namespace velyra {
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::SeparateOutputs;
 
 // Runs in the test's folder with the shipped catalogue, HOME in the folder
 // (the program's password there is "lime"), no terminal, and `input` on
@@ -40,17 +38,8 @@ protected:
         const std::string command = "cd " + dir.path() + " && HOME=" + dir.path() + "/home setsid " VELYRA_RUN_DIR
                                     "/velyra-cli " + arguments +
                                     (catalogue ? " --catalogue " VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf" : "") +
-                                    " <stdin 2>stderr";
-        Result r{-1, {}, {}};
-        if (FILE* p = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-            const int status = ::pclose(p);
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        r.err = dir.read("stderr");
-        return r;
+                                    " <stdin";
+        return test::runCommandApart(command, dir.path() + "/stderr");
     }
 
     struct Case {

@@ -1,20 +1,40 @@
 #include "support/RunCommand.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include <sys/wait.h>
 
 namespace velyra::test {
 
-CommandResult runCommand(const std::string& commandLine) {
-    CommandResult result{-1, {}};
-    FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
+namespace {
+
+int runCapturing(const std::string& commandLine, std::string& out) {
+    FILE* pipe = ::popen(commandLine.c_str(), "r");
+    if (!pipe) return -1;
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+CommandResult runCommand(const std::string& commandLine) {
+    CommandResult result{-1, {}};
+    result.status = runCapturing(commandLine + " 2>&1", result.out);
+    return result;
+}
+
+SeparateOutputs runCommandApart(const std::string& commandLine, const std::string& errorFile) {
+    SeparateOutputs result{-1, {}, {}};
+    result.status = runCapturing(commandLine + " 2>" + errorFile, result.out);
+    std::ifstream in(errorFile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    result.err = text.str();
     return result;
 }
 

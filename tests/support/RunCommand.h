@@ -12,4 +12,13 @@ struct CommandResult {
 // Runs a shell command line as a script would, capturing everything it prints.
 CommandResult runCommand(const std::string& commandLine);
 
+struct SeparateOutputs {
+    int status; // exit status, -1 when the command did not exit normally
+    std::string out, err;
+};
+
+// Runs a shell command line with standard error sent to `errorFile` (which the
+// command line must not redirect itself), and returns both outputs apart.
+SeparateOutputs runCommandApart(const std::string& commandLine, const std::string& errorFile);
+
 } // namespace velyra::test
