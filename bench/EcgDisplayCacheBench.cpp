@@ -1,5 +1,6 @@
 // Formatting a one-hour ECG for display against writing the same number of
 // bytes to a file: the filter should cost little beyond the write itself.
+#include "OneHourEcg.h"
 #include "events/EcgDisplayCache.h"
 #include "wxUtility/ProgressReporter.h"
 
@@ -16,26 +17,9 @@
 
 namespace {
 
-constexpr std::size_t kOneHour = 614376;
-
-std::vector<uint8_t> oneHourOfEcg() {
-    std::ifstream in(VELYRA_TEST_DATA_DIR "/ecg/cu01_ECG.u8", std::ios::binary);
-    std::vector<uint8_t> excerpt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (excerpt.empty()) excerpt.assign(51198, 128);
-    std::vector<uint8_t> ecg;
-    ecg.reserve(kOneHour);
-    while (ecg.size() < kOneHour) ecg.push_back(excerpt[ecg.size() % excerpt.size()]);
-    return ecg;
-}
-
-// The program's progress dialog sees one update per sample; count them the same way.
-class CountingProgress : public velyra::ProgressReporter {
-public:
-    long updates = 0;
-    void open(const wxString&, const wxString&, int, bool) override {}
-    bool update(int, const wxString*) override { ++updates; return true; }
-    void close() override {}
-};
+using velyra::bench::CountingProgress;
+using velyra::bench::kOneHour;
+using velyra::bench::oneHourOfEcg;
 
 const wxString kPath = wxString::Format("/tmp/velyra-bench-%d_ecg.sig", static_cast<int>(::getpid()));
 

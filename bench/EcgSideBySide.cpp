@@ -1,6 +1,7 @@
 // Formatting a one-hour ECG for display beside a plain write of the same
 // bytes, the two taking turns so that the load of the machine falls on both.
 // usage: bench_ecg_side_by_side [ROUNDS]   prints "ecg_format<TAB>A ms<TAB>B ms" (medians)
+#include "OneHourEcg.h"
 #include "events/EcgDisplayCache.h"
 #include "wxUtility/ProgressReporter.h"
 
@@ -19,26 +20,9 @@
 
 namespace {
 
-constexpr std::size_t kOneHour = 614376;
-
-std::vector<uint8_t> oneHourOfEcg() {
-    std::ifstream in(VELYRA_TEST_DATA_DIR "/ecg/cu01_ECG.u8", std::ios::binary);
-    std::vector<uint8_t> excerpt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (excerpt.empty()) excerpt.assign(51198, 128);
-    std::vector<uint8_t> ecg;
-    ecg.reserve(kOneHour);
-    while (ecg.size() < kOneHour) ecg.push_back(excerpt[ecg.size() % excerpt.size()]);
-    return ecg;
-}
-
-// The program's progress dialog sees every update; count them the same way.
-class CountingProgress : public velyra::ProgressReporter {
-public:
-    long updates = 0;
-    void open(const wxString&, const wxString&, int, bool) override {}
-    bool update(int, const wxString*) override { ++updates; return true; }
-    void close() override {}
-};
+using velyra::bench::CountingProgress;
+using velyra::bench::kOneHour;
+using velyra::bench::oneHourOfEcg;
 
 template <typename F> double millisecondsOf(F&& f) {
     const auto start = std::chrono::steady_clock::now();
