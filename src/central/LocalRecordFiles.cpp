@@ -1,6 +1,6 @@
 #include "central/LocalRecordFiles.h"
 
-#include "central/Sha256.h"
+#include "security/Sha256.h"
 #include "storage/RecordArchiver.h"
 #include "storage/RecordEntry.h"
 #include "storage/SafeReplaceFile.h"

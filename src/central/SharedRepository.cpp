@@ -2,7 +2,7 @@
 
 #include "central/LocalRecordFiles.h"
 #include "central/PgConnection.h"
-#include "central/Sha256.h"
+#include "security/Sha256.h"
 #include "storage/RecordEntry.h"
 #include "storage/RecordsIndex.h"
 

@@ -6,7 +6,7 @@
 #include "export/CprFigures.h"
 #include "export/EventText.h"
 #include "export/ExportRecord.h"
-#include "export/FileDigest.h"
+#include "security/Sha256.h"
 #include "export/ReportCanvas.h"
 #include "export/TextFormat.h"
 
@@ -61,7 +61,7 @@ Colour styleColour(int style) { return style == 10 ? kRed : style == 5 ? kBlue :
 CaseReport::CaseReport(const ExportRecord& record, PaperSize paper)
     : record_(record), paper_(paper), summary_(summariseCase(record)) {
     for (const wxString& file : record.files)
-        digests_.emplace_back(u8(wxFileName(file).GetFullName()), sha256OfFile(file));
+        digests_.emplace_back(u8(wxFileName(file).GetFullName()), Sha256HexOfFile(file));
     buildLines();
     buildStrips();
 

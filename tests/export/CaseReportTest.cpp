@@ -3,7 +3,7 @@
 #include "export/CaseReport.h"
 #include "export/CaseReportPdf.h"
 #include "export/ExportFixture.h"
-#include "export/FileDigest.h"
+#include "security/Sha256.h"
 
 #include <algorithm>
 #include <regex>
@@ -51,7 +51,7 @@ TEST(CaseReport, PdfPagesFiguresAndFooter) {
           "SHOCK #2 (200J)", "Analysis 1 - shock advised - 00 : 00 : 24.000", "Shock 2 (200J) - 00 : 03 : 04.999",
           "25 mm/s 10 mm/mV"})
         EXPECT_NE(std::string::npos, text.find(expected)) << expected << "\n" << text;
-    const std::string digest = sha256OfFile(dir.path() + "/AED12345678010326143005.dat");
+    const std::string digest = Sha256HexOfFile(dir.path() + "/AED12345678010326143005.dat");
     ASSERT_EQ(64u, digest.size());
     const std::regex footer("Page (\\d+) of " + std::to_string(pages));
     EXPECT_EQ(pages, std::distance(std::sregex_iterator(text.begin(), text.end(), footer), std::sregex_iterator()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/string.h>
+
 #include <cstddef>
 #include <string>
 
@@ -9,5 +11,9 @@ namespace velyra {
 std::string Sha256Digest(const void* data, std::size_t size);
 inline std::string Sha256Digest(const std::string& bytes) { return Sha256Digest(bytes.data(), bytes.size()); }
 std::string HexText(const std::string& bytes);
+
+// The SHA-256 of a file's bytes as 64 lower-case hex digits, read in pieces;
+// empty when it cannot be read whole.
+std::string Sha256HexOfFile(const wxString& path);
 
 } // namespace velyra
