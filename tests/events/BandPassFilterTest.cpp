@@ -1,4 +1,5 @@
 #include "events/BandPassFilter.h"
+#include "events/EcgDisplayCache.h"
 #include "events/FrequencyConverter.h"
 #include "events/Incident.h"
 #include "events/TestCatalogue.h"
@@ -113,6 +114,41 @@ TEST(Incident, DisplayCacheLeavesOutTheFilterLatency) {
     Incident empty(*catalogue, "AED2");
     EXPECT_EQ(-1, empty.formatEcgForDisplay());
     EXPECT_FALSE(dir.exists("AED2_ecg.sig"));
+}
+
+// The cache is filtered ahead of its writes and written in blocks: a record
+// longer than the blocks kept ahead (about two and a half hours) must still come
+// out value for value as one filter step a sample gives, the progress counting
+// every chunk in order; a file that cannot be made still runs the progress through.
+TEST(Incident, DisplayCacheOfALongRecordIsTheSteppedFilterInOrder) {
+    TempWorkDir dir;
+    std::vector<uint8_t> ecg(1700000 + 123);
+    uint32_t state = 777;
+    for (auto& v : ecg) v = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+    BandPassFilter stepped(kEcgSampleRate, 20.0, 1.0);
+    std::vector<int32_t> expected;
+    for (std::size_t i = 0; i < ecg.size(); ++i) {
+        const int value = stepped.step(ecg[i]);
+        if (static_cast<int>(i) >= stepped.latency()) expected.push_back(value);
+    }
+    struct Case { wxString path; bool written; };
+    for (const Case& c : {Case{dir.path() + "/long_ecg.sig", true}, Case{dir.path() + "/missing/long_ecg.sig", false}}) {
+        class OrderedProgress : public ProgressReporter {
+        public:
+            std::vector<int> values;
+            void open(const wxString&, const wxString&, int, bool) override {}
+            bool update(int value, const wxString*) override { values.push_back(value); return true; }
+            void close() override {}
+        } progress;
+        wxLogNull quiet;
+        EXPECT_EQ(c.written, writeEcgDisplayCache(ecg, c.path, progress));
+        ASSERT_EQ((ecg.size() + 4095) / 4096, progress.values.size());
+        for (std::size_t k = 0; k < progress.values.size(); ++k)
+            ASSERT_EQ(static_cast<int>(std::min((k + 1) * 4096, ecg.size())), progress.values[k]) << k;
+        if (c.written) {
+            EXPECT_TRUE(expected == readCache(dir, "long_ecg.sig"));
+        }
+    }
 }
 
 // Normal sinus rhythm, 385 beats, sitting about 0.3 mV below zero.
