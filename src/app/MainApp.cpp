@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 
@@ -44,7 +45,12 @@ bool enterWorkingDirectory(const wxString& requested) {
 
 } // namespace
 
-MainApp::MainApp() = default;
+MainApp::MainApp() {
+    // Nothing here draws with OpenGL; left on, the toolkit loads the GL driver
+    // (on Mesa, LLVM) when it connects to the display, the largest part of the
+    // start-up. Set before the toolkit starts; a value the user set wins.
+    if (!wxGetEnv("GDK_GL", nullptr)) wxSetEnv("GDK_GL", "disable");
+}
 MainApp::~MainApp() = default;
 
 wxAppTraits* MainApp::CreateTraits() { return new MainAppTraits; }
