@@ -58,7 +58,7 @@ void MainFrame::BuildHeaderColumn(wxBoxSizer* row) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new MyStaticBitmap(panel_, Pictures::get("logo")), 0, wxALL, kBorder);
     for (int i = 0; i < static_cast<int>(HeaderPicture::Count); ++i) {
-        headers_[i] = new MyStaticBitmap(panel_, Pictures::get(kHeaderPictures[i]));
+        headers_[i] = new MyStaticBitmap(panel_, wxString(kHeaderPictures[i])); // rendered when first shown
         column->Add(headers_[i], 0, wxLEFT | wxRIGHT, kBorder);
         headers_[i]->Show(i == static_cast<int>(HeaderPicture::Product));
     }

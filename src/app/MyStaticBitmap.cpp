@@ -1,5 +1,7 @@
 #include "app/MyStaticBitmap.h"
 
+#include "resources/Pictures.h"
+
 #include <wx/dcclient.h>
 #include <wx/image.h>
 
@@ -28,9 +30,21 @@ MyStaticBitmap::MyStaticBitmap(wxWindow* parent, const wxBitmap& bitmap, wxWindo
     SetMinSize(own);
 }
 
+MyStaticBitmap::MyStaticBitmap(wxWindow* parent, const wxString& picture)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel"), picture_(picture) {
+    const wxSize own = Pictures::nativeSize(picture);
+    SetSize(own);
+    SetMinSize(own);
+}
+
+const wxBitmap& MyStaticBitmap::shownBitmap() const {
+    if (!unscaled_) unscaled_ = std::make_unique<wxBitmap>(Pictures::get(picture_));
+    return scaled_ ? *scaled_ : *unscaled_;
+}
+
 void MyStaticBitmap::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    if (unscaled_ && shownBitmap().IsOk()) dc.DrawBitmap(shownBitmap(), 0, 0, true);
+    if ((unscaled_ || !picture_.empty()) && shownBitmap().IsOk()) dc.DrawBitmap(shownBitmap(), 0, 0, true);
 }
 
 } // namespace velyra

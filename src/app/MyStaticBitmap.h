@@ -13,13 +13,16 @@ public:
     MyStaticBitmap() = default;
     MyStaticBitmap(wxWindow* parent, const wxBitmap& bitmap, wxWindowID id = wxID_ANY,
                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    // A built-in picture at its own size, rendered when first shown.
+    MyStaticBitmap(wxWindow* parent, const wxString& picture);
 
-    const wxBitmap& shownBitmap() const { return scaled_ ? *scaled_ : *unscaled_; }
+    const wxBitmap& shownBitmap() const;
 
 private:
     void OnPaint(wxPaintEvent& event);
 
-    std::unique_ptr<wxBitmap> unscaled_;
+    mutable std::unique_ptr<wxBitmap> unscaled_;
+    wxString picture_; // rendered into unscaled_ on first use
     std::unique_ptr<wxBitmap> scaled_;
     int requestedWidth_ = -1;
     int requestedHeight_ = -1;

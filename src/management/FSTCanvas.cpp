@@ -20,20 +20,28 @@ const char* const kImageNames[FSTCanvas::ImageCount] = {
 } // namespace
 
 FSTCanvas::FSTCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxPanel(parent, id, pos, size) {
-    for (int i = 0; i < ImageCount; ++i)
-        bitmaps_[i] = size == wxDefaultSize ? Pictures::get(kImageNames[i])
-                                            : Pictures::get(kImageNames[i], size);
+    : wxPanel(parent, id, pos, size), pictureSize_(size) {
     if (size == wxDefaultSize) {
-        SetSize(bitmaps_[Beep].GetSize());
-        SetMinSize(bitmaps_[Beep].GetSize());
+        const wxSize native = Pictures::nativeSize(kImageNames[Beep]);
+        SetSize(native);
+        SetMinSize(native);
     }
 }
 
+// Each picture is rendered when first shown: the canvas is built with the main
+// window, and ten renderings would be most of its start-up.
+const wxBitmap& FSTCanvas::bitmap(int index) const {
+    wxBitmap& picture = bitmaps_[index];
+    if (!picture.IsOk())
+        picture = pictureSize_ == wxDefaultSize ? Pictures::get(kImageNames[index])
+                                                : Pictures::get(kImageNames[index], pictureSize_);
+    return picture;
+}
+
 const wxBitmap& FSTCanvas::shownBitmap() const {
-    if (index_ > OnOffNow) return bitmaps_[LedNone];
-    if (index_ < 0) return bitmaps_[Beep];
-    return bitmaps_[index_];
+    if (index_ > OnOffNow) return bitmap(LedNone);
+    if (index_ < 0) return bitmap(Beep);
+    return bitmap(index_);
 }
 
 void FSTCanvas::setImage(int index) {

@@ -25,8 +25,10 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    const wxBitmap& bitmap(int index) const;
 
-    std::array<wxBitmap, ImageCount> bitmaps_;
+    wxSize pictureSize_ = wxDefaultSize;
+    mutable std::array<wxBitmap, ImageCount> bitmaps_;
     int index_ = LedNone;
 
     wxDECLARE_DYNAMIC_CLASS(FSTCanvas);

@@ -1,5 +1,6 @@
 #include "app/MainFrameIds.h"
 #include "app/MyStaticBitmap.h"
+#include "resources/Pictures.h"
 #include "events/EventCatalogue.h"
 #include "management/FSTCanvas.h"
 #include "support/MainFrameFixture.h"
@@ -233,6 +234,19 @@ TEST(MyStaticBitmap, ScalesOnlyWhenASizeIsGiven) {
     EXPECT_EQ(wxSize(10, 5), scaled.shownBitmap().GetSize());
     EXPECT_TRUE(wxClassInfo::FindClass("MyStaticBitmap"));
     EXPECT_TRUE(wxClassInfo::FindClass("FSTCanvas"));
+}
+
+// A picture named rather than given is rendered only when shown, yet takes its
+// own size at once and shows exactly the picture the bitmap would have held.
+TEST(MyStaticBitmap, NamedPictureHasItsSizeAtOnceAndItsPixelsWhenShown) {
+    wxFrame frame(nullptr, wxID_ANY, "t");
+    MyStaticBitmap named(&frame, wxString("padBM"));
+    EXPECT_EQ(Pictures::nativeSize("padBM"), named.GetSize());
+    EXPECT_EQ(Pictures::nativeSize("padBM"), named.GetMinSize());
+    const wxImage expected = Pictures::get("padBM").ConvertToImage();
+    const wxImage shown = named.shownBitmap().ConvertToImage();
+    ASSERT_EQ(expected.GetSize(), shown.GetSize());
+    EXPECT_EQ(0, memcmp(expected.GetData(), shown.GetData(), expected.GetWidth() * expected.GetHeight() * 3));
 }
 
 } // namespace
