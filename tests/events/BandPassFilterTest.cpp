@@ -116,10 +116,10 @@ TEST(Incident, DisplayCacheLeavesOutTheFilterLatency) {
     EXPECT_FALSE(dir.exists("AED2_ecg.sig"));
 }
 
-// The cache is filtered ahead of its writes and written in blocks: a record
-// longer than the blocks kept ahead (about two and a half hours) must still come
-// out value for value as one filter step a sample gives, the progress counting
-// every chunk in order; a file that cannot be made still runs the progress through.
+// The cache is filtered in chunks and written in large blocks: a record of
+// several hours (many blocks, a last one partly filled) must come out value for
+// value as one filter step a sample gives, the progress counting every chunk in
+// order; a file that cannot be made still runs the progress through.
 TEST(Incident, DisplayCacheOfALongRecordIsTheSteppedFilterInOrder) {
     TempWorkDir dir;
     std::vector<uint8_t> ecg(1700000 + 123);
