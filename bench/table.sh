@@ -71,14 +71,19 @@ time_window() {
   echo "$(ms "$start" "$end") $(ms "$closed" "$(now)") $(stat -c %s "$work/console.txt")"
 }
 
-startA=(); startB=(); exitA=(); exitB=(); console=0
+# velyra turns the toolkit's OpenGL set-up off for itself (GDK_GL=disable);
+# the bare frame is timed as it comes and, a second reference, the same way.
+startA=(); startB=(); startC=(); exitA=(); exitB=(); console=0
 for _ in $(seq "$rounds"); do
   read -r s e c < <(time_window "$run/logFile.txt" '^ Velyra$' "$velyra" --workdir "$run")
   startA+=("$s"); exitA+=("$e"); console=$(( console + c ))
   read -r s e c < <(time_window "$work/bare.ready" '^ Bare frame$' "$bench/bench_bare_frame" --ready "$work/bare.ready")
   startB+=("$s"); exitB+=("$e")
+  read -r s e c < <(time_window "$work/bare.ready" '^ Bare frame$' env GDK_GL=disable "$bench/bench_bare_frame" --ready "$work/bare.ready")
+  startC+=("$s")
 done
 row "start to main window shown" ms "$(median "${startA[@]}")" "bare wxWidgets frame" "$(median "${startB[@]}")" "<= 1.25x"
+row "start to main window shown" ms "$(median "${startA[@]}")" "bare frame, GDK_GL=disable" "$(median "${startC[@]}")" "(same toolkit set-up)"
 row "exit, no reader attached" ms "$(median "${exitA[@]}")" "bare wxWidgets frame" "$(median "${exitB[@]}")" "< 100 ms"
 exitConsole=$console
 
