@@ -13,6 +13,7 @@
 #include "storage/DateOfBirth.h"
 #include "storage/RecordArchiver.h"
 #include "storage/RecordFiles.h"
+#include "storage/RecordListQuery.h"
 #include "storage/RecordTypeName.h"
 #include "storage/RecordsIndex.h"
 #include "storage/WfdbWrapper.h"
@@ -37,10 +38,17 @@ const char kHelp[] =
     "usage: velyra-cli records VERB [ARGS] [OPTIONS]\n"
     "The saved records of the working folder (Repository, cache.index, cache.db).\n"
     "verbs:\n"
-    "  list [--json]         every index entry: key, record name, surname, forename, date of birth,\n"
+    "  list [--filter TEXT] [--sort COLUMN [--descending]] [--json]\n"
+    "                        every index entry: key, record name, surname, forename, date of birth,\n"
     "                        patient ID, event date and time, source identity; --json: an array of\n"
     "                        objects with the keys key, recordName, surname, forename, dateOfBirth,\n"
-    "                        patientId, eventDateTime, sourceId\n"
+    "                        patientId, eventDateTime, sourceId. In index order unless sorted;\n"
+    "                        --filter: only the records holding every word of TEXT (any case) in\n"
+    "                        their record name, patient ID or name, event date (also as YYYY-MM-DD\n"
+    "                        or DD/MM/YYYY), device kind and serial, source identity or key;\n"
+    "                        --sort name|id|date|patient|device: record numbers, IDs and dates by\n"
+    "                        value, patients by surname then forename; ties keep index order and\n"
+    "                        records without a known date or device come last (as in the window)\n"
     "  show KEY [--json]     record name, ECG samples, signals (1 or 2), voice samples (0: none),\n"
     "                        then the event list (time, mnemonic, sub-mnemonic, label, style);\n"
     "                        --json: an object with the keys record, samples, signals, voice and\n"
@@ -115,10 +123,37 @@ const char* const kEntryKeys[RecordEntry::kFieldCount] = {"key",       "recordNa
                                                            "forename",  "dateOfBirth",   "patientId",
                                                            "eventDateTime", "sourceId"};
 
-int list(const RecordsIndex& index, bool json) {
+struct ListQuery {
+    wxString filter;
+    bool sorted = false;
+    RecordOrder order;
+};
+
+// --filter TEXT, --sort COLUMN and --descending of records list.
+ListQuery takeListQuery(Args& args) {
+    ListQuery query;
+    std::string value;
+    if (takeOption(args, "--filter", value)) query.filter = fromUtf8(value);
+    const bool descending = takeFlag(args, "--descending");
+    if (takeOption(args, "--sort", value, "name, id, date, patient or device")) {
+        if (!RecordColumnFromName(value, query.order.column))
+            throw UsageError("unknown column '" + value + "' for --sort (name, id, date, patient or device)");
+        query.sorted = true;
+        query.order.ascending = !descending;
+    } else if (descending) {
+        throw UsageError("--descending goes with --sort");
+    }
+    return query;
+}
+
+int list(const RecordsIndex& index, bool json, const ListQuery& query) {
     if (json) std::cout << '[';
     bool first = true;
-    for (const RecordEntry& entry : index.GetRecords()) {
+    const std::vector<RecordEntry>& records = index.GetRecords();
+    const std::vector<int> rows =
+        query.sorted ? SelectRecords(records, query.filter, query.order) : SelectRecords(records, query.filter);
+    for (int row : rows) {
+        const RecordEntry& entry = records[row];
         if (json) {
             std::cout << (first ? "\n {" : ",\n {");
             for (int i = 0; i < RecordEntry::kFieldCount; ++i)
@@ -354,9 +389,10 @@ int runRecords(const Args& input) {
         std::cerr << help;
         return fail(kUsage, "unknown verb records " + verb);
     }
+    const ListQuery query = verb == "list" ? takeListQuery(args) : ListQuery();
     refuseUnknownOptions(args);
     RecordsIndex index;
-    if (verb == "list") return args.empty() ? list(index, json) : fail(kUsage, "records list takes no arguments");
+    if (verb == "list") return args.empty() ? list(index, json, query) : fail(kUsage, "records list takes no arguments");
     if (verb == "types") return args.empty() ? types(index, json) : fail(kUsage, "records types takes no arguments");
     if (verb == "add-type") return addType(index, args);
     return verb == "export" ? exportRecords(index, args) : importArchive(index, args);

@@ -132,6 +132,48 @@ TEST(RecordsCommand, SavedRecordsAreListedAndShown) {
     EXPECT_FALSE(cli.exists("w1/Repository/AED12345678030326100000.header"));
 }
 
+// The saved-records page's filter and order, for scripts: the same rules.
+TEST(RecordsCommand, ListIsFilteredAndSortedAsThePageIs) {
+    test::TempWorkDir dir;
+    const RecordsCli cli(dir);
+    cli.saveTwo("w1");
+    const std::string aed = std::string(kAed) + "\tSubject0001\tDoe\tJo\t04/05/1970\tP1\t01 Mar 2026 14:30:05 UTC\t\n";
+    const std::string hxu = std::string(kHxu) + "\tSubject0002\t\t\t\t\t02 Mar 2026 09:00:00 UTC\t\n";
+    struct Case {
+        std::string args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"list --filter doe", 0, aed, ""},                      // patient name, any case
+        {"list --filter P1", 0, aed, ""},                       // patient ID
+        {"list --filter \"hxu 87654321\"", 0, hxu, ""},         // device kind and serial
+        {"list --filter 02/03/2026", 0, hxu, ""},               // date as written by hand
+        {"list --filter=2026-03", 0, aed + hxu, ""},
+        {"list --filter \"Subject0002 doe\"", 0, "", ""},       // every word must be found
+        {"list --sort date --descending", 0, hxu + aed, ""},
+        {"list --sort patient", 0, hxu + aed, ""},              // no surname before "Doe"
+        {"list --filter subject --sort name --descending", 0, hxu + aed, ""},
+        {"list --filter doe --json", 0, "[\n {\"key\":\"" + std::string(kAed) + "\",", ""},
+        {"list --sort colour", 2, "", "unknown column 'colour' for --sort (name, id, date, patient or device)"},
+        {"list --descending", 2, "", "--descending goes with --sort"},
+        {"list --filter", 2, "", "--filter needs a value"},
+        {"types --filter doe", 2, "", "unknown option --filter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = cli.run("w1", c.args);
+        EXPECT_EQ(c.status, r.status) << r.err;
+        if (c.args.find("--json") != std::string::npos) {
+            EXPECT_EQ(0u, r.out.find(c.out)) << r.out;
+        } else {
+            EXPECT_EQ(c.out, r.out);
+        }
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+    }
+}
+
 TEST(RecordsCommand, ExportedRecordIsImportedUnderTheNextLocalName) {
     test::TempWorkDir dir;
     const RecordsCli cli(dir);
