@@ -1,6 +1,7 @@
 #include "app/ListColumns.h"
 
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 
 #include <algorithm>
 
@@ -18,6 +19,13 @@ void WidenColumnsToFit(wxListCtrl* list) {
         const int header = list->GetColumnWidth(column);
         list->SetColumnWidth(column, std::max({given, content, header}));
     }
+}
+
+int ColumnsWidth(wxListCtrl* list) {
+    int total = 0;
+    for (int column = 0; column < list->GetColumnCount(); ++column) total += list->GetColumnWidth(column);
+    const int border = list->GetSize().x - list->GetClientSize().x;
+    return total + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list) + std::max(border, 4);
 }
 
 } // namespace velyra

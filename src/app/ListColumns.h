@@ -8,4 +8,8 @@ namespace velyra {
 // minimum. A date or a name cut short is not legible.
 void WidenColumnsToFit(wxListCtrl* list);
 
+// The width the list needs to show all its columns side by side: their sum,
+// the vertical scroll bar and the border.
+int ColumnsWidth(wxListCtrl* list);
+
 } // namespace velyra

@@ -110,9 +110,7 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID
         if (!event.IsShown() || laidOutOnScreen_) return;
         laidOutOnScreen_ = true;
         CallAfter([this] {
-            Layout();
-            Fit();
-            panel_->Layout();
+            FitToShownPage();
             panel_->Refresh();
         });
     });

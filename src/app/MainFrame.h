@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ListSort.h"
 #include "app/PageState.h"
 #include "devices/zuz/DiagnosticTests.h"
 
@@ -20,6 +21,7 @@ class wxImageList;
 class wxListCtrl;
 class wxListEvent;
 class wxPanel;
+class wxSearchCtrl;
 class wxProgressDialog;
 class wxTimer;
 class wxTimerEvent;
@@ -112,8 +114,18 @@ public:
     void DownloadAndView(int row);
     void OpenHxuConfiguration();
 
-    // The saved-records page.
+    // The saved-records page. Its rows are the records the filter finds, in
+    // the index's order or by the column last clicked; the commands name
+    // records by their position in the index (ViewRecord too).
     void FillSavedRecordsList();
+    void SetSavedFilter(const wxString& text);
+    wxSearchCtrl* savedFilter() const { return savedFilter_; }
+    // As a click on a column header; again on the same column reverses the order.
+    void SortSavedRecords(int column);
+    void SortEventList(int column);
+    const ListSort& savedSort() const { return savedSort_; }
+    // The index position of a row of the list, -1 for none.
+    int SavedRecordAt(long row) const;
     void ViewSelectedRecord();
     void ViewRecord(int row);
     void ExportSelectedRecords();
@@ -207,6 +219,12 @@ private:
     void OnEventActivated(wxListEvent& event);
     const std::vector<IncidentInfo>& CurrentIncidents() const;
     void MarkSavedRow(long row, const IncidentInfo& info);
+    void OnEventColumnClick(wxListEvent& event);
+    // The incident a row of the device list shows (rows may be sorted).
+    int IncidentAt(long row) const;
+    // Fits the window to the shown page as its least size; a window the user
+    // made larger, or maximised, keeps its size.
+    void FitToShownPage();
 
     wxString interfaceCode_;
     PageState pageState_ = PageState::Home;
@@ -231,6 +249,10 @@ private:
     std::array<MyStaticBitmap*, static_cast<int>(HeaderPicture::Count)> headers_{};
     wxListCtrl* eventList_ = nullptr;
     wxListCtrl* savedList_ = nullptr;
+    wxSearchCtrl* savedFilter_ = nullptr;
+    ListSort savedSort_;
+    ListSort eventSort_;
+    wxSize fittedSize_;
     wxComboBox* testChoice_ = nullptr;
     FSTCanvas* fstCanvas_ = nullptr;
     bool testRunning_ = false;

@@ -14,6 +14,7 @@
 #include "download/CardIncidentSource.h"
 #include "download/HxuConfiguration.h"
 #include "download/PadIncidentSource.h"
+#include "events/IncidentListOrder.h"
 #include "events/Incident.h"
 #include "management/HxuConfigView.h"
 #include "resources/Pictures.h"
@@ -24,6 +25,8 @@
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+
+#include <iterator>
 
 namespace velyra {
 
@@ -38,9 +41,17 @@ const std::vector<IncidentInfo>& MainFrame::CurrentIncidents() const {
 void MainFrame::FillEventList(const std::vector<IncidentInfo>& infos) {
     eventList_->DeleteAllItems();
     const wxDateTime midnight = wxDateTime::Today();
+    static const IncidentColumn kColumns[] = {IncidentColumn::Number, IncidentColumn::Date, IncidentColumn::Time,
+                                              IncidentColumn::Duration};
+    const IncidentColumn column = eventSort_.active() && eventSort_.column < static_cast<int>(std::size(kColumns))
+                                      ? kColumns[eventSort_.column]
+                                      : IncidentColumn::Number;
     long row = 0;
-    for (const IncidentInfo& info : infos) {
-        eventList_->InsertItem(row, wxString::Format("%ld", row + 1), kBlank);
+    // The number stays the incident's place on the device, whatever the order shown.
+    for (int at : OrderIncidents(infos, column, !eventSort_.active() || eventSort_.ascending)) {
+        const IncidentInfo& info = infos[at];
+        eventList_->InsertItem(row, wxString::Format("%d", at + 1), kBlank);
+        eventList_->SetItemData(row, at);
         const wxDateTime& start = info.startTime();
         eventList_->SetItem(row, 1, start.IsValid() ? start.Format("%d %b %Y") : wxString());
         eventList_->SetItem(row, 2, start.IsValid() ? start.Format("%X") : wxString());
@@ -48,8 +59,28 @@ void MainFrame::FillEventList(const std::vector<IncidentInfo>& infos) {
         MarkSavedRow(row, info);
         ++row;
     }
+    ShowListSort(eventList_, eventSort_);
     WidenColumnsToFit(eventList_);
 }
+
+int MainFrame::IncidentAt(long row) const {
+    if (row < 0 || row >= eventList_->GetItemCount()) return -1;
+    return static_cast<int>(eventList_->GetItemData(row));
+}
+
+void MainFrame::SortEventList(int column) {
+    if (column < 0 || column >= eventList_->GetColumnCount()) return;
+    // The selected incident stays selected in its new place.
+    const int selected = IncidentAt(eventList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+    eventSort_.Click(column);
+    FillEventList(CurrentIncidents());
+    if (selected >= 0) {
+        const long row = eventList_->FindItem(-1, static_cast<wxUIntPtr>(selected));
+        if (row >= 0) eventList_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+}
+
+void MainFrame::OnEventColumnClick(wxListEvent& event) { SortEventList(event.GetColumn()); }
 
 void MainFrame::MarkSavedRow(long row, const IncidentInfo& info) {
     if (records_->FindRecord(info.name()) >= 0) {
@@ -135,12 +166,12 @@ void MainFrame::ShowPadEvents() {
 }
 
 void MainFrame::ViewSelectedEvent() {
-    const long row = eventList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const int row = IncidentAt(eventList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
     if (row < 0) {
         wxMessageBox(_("Please select a single event to view"), _("Selection Error"), wxOK | wxICON_WARNING, this);
         return;
     }
-    DownloadAndView(static_cast<int>(row));
+    DownloadAndView(row);
 }
 
 void MainFrame::DownloadAndView(int row) {
@@ -189,7 +220,7 @@ void MainFrame::DownloadAndView(int row) {
     viewer.ShowModal();
 
     FillSavedRecordsList();
-    MarkSavedRow(row, info);
+    if (const long shown = eventList_->FindItem(-1, static_cast<wxUIntPtr>(row)); shown >= 0) MarkSavedRow(shown, info);
 }
 
 void MainFrame::OpenHxuConfiguration() {
@@ -207,6 +238,6 @@ void MainFrame::OnPadData(wxCommandEvent&) { ShowPadEvents(); }
 void MainFrame::OnHxuData(wxCommandEvent&) { ShowHxuEvents(); }
 void MainFrame::OnHxuSettings(wxCommandEvent&) { OpenHxuConfiguration(); }
 void MainFrame::OnEventsView(wxCommandEvent&) { ViewSelectedEvent(); }
-void MainFrame::OnEventActivated(wxListEvent& event) { DownloadAndView(static_cast<int>(event.GetIndex())); }
+void MainFrame::OnEventActivated(wxListEvent& event) { DownloadAndView(IncidentAt(event.GetIndex())); }
 
 } // namespace velyra

@@ -18,9 +18,7 @@ void MainFrame::ShowPage(PageState target) {
     panelSizer_->Show(pages_[static_cast<int>(pageOf(target))], true, true);
     if (headerOf(target) != headerOf(pageState_)) ShowHeader(headerOf(target));
     pageState_ = target;
-    Layout();
-    Fit();
-    panel_->Layout(); // the panel keeps its size, so its sizer must be told
+    FitToShownPage();
 }
 
 void MainFrame::OnBack(wxCommandEvent&) { GoBack(); }

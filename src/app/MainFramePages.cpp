@@ -13,6 +13,7 @@
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/srchctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -22,7 +23,8 @@ namespace {
 
 constexpr int kBorder = 5;
 const wxColour kDeviceButtonColour(84, 180, 207);
-const long kFrameStyle = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
+// Resizable and maximisable; the size the pages need stays the least.
+const long kFrameStyle = wxDEFAULT_FRAME_STYLE;
 
 const char* const kHeaderPictures[] = {"velyraBM", "padBM", "aedBM", "hxu2BM"};
 const char* const kRowImages[] = {"blank", "tick", "cross", "clock", "clockFail"};
@@ -140,6 +142,7 @@ void MainFrame::BuildEventListPage() {
     for (const char* name : kRowImages) rowImages_->Add(Pictures::get(name, wxSize(16, 16)));
     eventList_->SetImageList(rowImages_.get(), wxIMAGE_LIST_SMALL);
     page->Add(eventList_, 1, wxEXPAND | wxALL, kBorder);
+    Bind(wxEVT_LIST_COL_CLICK, &MainFrame::OnEventColumnClick, this, ID_EVENT_LIST);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     AddCommand(buttons, ID_EVENTS_SAVE_ALL, "btn_saveall", _("Save All"))->Disable();
@@ -184,6 +187,17 @@ void MainFrame::BuildDiagnosticsPage() {
 void MainFrame::BuildSavedRecordsPage() {
     wxBoxSizer* page = NewPage(Page::SavedRecords);
     page->Add(heading(panel_, _("Please select an event to open")), 0, wxALL, kBorder);
+
+    auto* find = new wxBoxSizer(wxHORIZONTAL);
+    find->Add(new wxStaticText(panel_, wxID_ANY, _("Find:")), 0, wxALIGN_CENTRE_VERTICAL | wxLEFT | wxRIGHT, kBorder);
+    savedFilter_ = new wxSearchCtrl(panel_, ID_SAVED_FILTER);
+    savedFilter_->ShowCancelButton(true);
+    savedFilter_->SetDescriptiveText(_("Name, patient, ID, date or device"));
+    savedFilter_->SetToolTip(_("Shows the records that hold every word typed, in any column"));
+    find->Add(savedFilter_, 1, wxALIGN_CENTRE_VERTICAL | wxRIGHT, kBorder);
+    page->Add(find, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
+    Bind(wxEVT_TEXT, [this](wxCommandEvent&) { FillSavedRecordsList(); }, ID_SAVED_FILTER);
+    Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, [this](wxCommandEvent&) { SetSavedFilter(wxEmptyString); }, ID_SAVED_FILTER);
 
     savedList_ = new wxListCtrl(panel_, ID_SAVED_LIST, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     savedList_->SetMinSize(wxSize(386, 100));
@@ -242,9 +256,28 @@ void MainFrame::SizeWindow() {
     ShowHeader(HeaderPicture::Product);
     pageState_ = PageState::Home;
     SetWindowStyle(kFrameStyle);
+    FitToShownPage();
+}
+
+void MainFrame::FitToShownPage() {
+    const wxSize before = GetSize();
+    const bool userSized = IsMaximized() || (fittedSize_ != wxSize() && before != fittedSize_);
+    SetMinSize(wxDefaultSize); // the page's own size, not the last page's
     Layout();
-    Fit();
-    panel_->Layout();
+    if (IsMaximized()) {
+        SetMinSize(GetBestSize());
+    } else {
+        Fit();
+        fittedSize_ = GetSize();
+        SetMinSize(fittedSize_);
+        if (userSized) {
+            wxSize size = before;
+            size.IncTo(fittedSize_);
+            SetSize(size);
+        }
+    }
+    Layout();
+    panel_->Layout(); // the panel may keep its size, so its sizer must be told
 }
 
 } // namespace velyra

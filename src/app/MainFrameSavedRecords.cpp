@@ -13,6 +13,7 @@
 #include "security/PasswordPromptDialog.h"
 #include "storage/RecordArchiver.h"
 #include "storage/RecordFiles.h"
+#include "storage/RecordListQuery.h"
 #include "storage/RecordsIndex.h"
 #include "viewer/EventViewerDialog.h"
 
@@ -22,33 +23,89 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <iterator>
+#include <wx/srchctrl.h>
+
+#include <algorithm>
+
 namespace velyra {
 
 std::vector<int> MainFrame::SelectedSavedRows() const {
     std::vector<int> rows;
     for (long item = savedList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
          item = savedList_->GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        rows.push_back(static_cast<int>(item));
-    return rows; // the control walks rows in ascending order
+        if (const int row = SavedRecordAt(item); row >= 0) rows.push_back(row);
+    // Index order, whatever order the list shows.
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
+int MainFrame::SavedRecordAt(long row) const {
+    if (row < 0 || row >= savedList_->GetItemCount()) return -1;
+    const auto at = static_cast<int>(savedList_->GetItemData(row));
+    return at < static_cast<int>(records_->GetRecords().size()) ? at : -1;
+}
+
+namespace {
+
+// Which of the saved-records page's columns a clicked header is.
+RecordColumn savedColumn(int column) {
+    static const RecordColumn kColumns[] = {RecordColumn::Name, RecordColumn::PatientId, RecordColumn::Date,
+                                            RecordColumn::PatientName, RecordColumn::Shared};
+    return column >= 0 && column < static_cast<int>(std::size(kColumns)) ? kColumns[column] : RecordColumn::Name;
+}
+
+} // namespace
+
 void MainFrame::FillSavedRecordsList() {
+    // The selection is the user's: it outlives a new filter or order where its records stay shown.
+    std::vector<wxString> selected;
+    for (int row : SelectedSavedRows()) selected.push_back(records_->GetRecords()[row].key);
     savedList_->DeleteAllItems();
+    const std::vector<RecordEntry>& records = records_->GetRecords();
     if (sharing_ && sharing_->connected()) {
         std::vector<wxString> keys;
-        for (const RecordEntry& entry : records_->GetRecords()) keys.push_back(entry.key);
+        for (const RecordEntry& entry : records) keys.push_back(entry.key);
         sharing_->RefreshStates(keys);
     }
+    const wxString filter = savedFilter_ ? savedFilter_->GetValue() : wxString();
+    const std::vector<int> shown =
+        savedSort_.active()
+            ? SelectRecords(records, filter, {savedColumn(savedSort_.column), savedSort_.ascending},
+                            [this](const RecordEntry& e) { return sharing_ ? sharing_->StateText(e.key) : wxString(); })
+            : SelectRecords(records, filter);
     long row = 0;
-    for (const RecordEntry& entry : records_->GetRecords()) {
+    for (int at : shown) {
+        const RecordEntry& entry = records[at];
         savedList_->InsertItem(row, entry.recordName);
+        savedList_->SetItemData(row, at);
         savedList_->SetItem(row, 1, entry.patientId);
         savedList_->SetItem(row, 2, entry.eventDateTime);
         savedList_->SetItem(row, 3, entry.forename + " " + entry.surname);
         if (sharing_) savedList_->SetItem(row, 4, sharing_->StateText(entry.key));
+        if (std::find(selected.begin(), selected.end(), entry.key) != selected.end())
+            savedList_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         ++row;
     }
+    ShowListSort(savedList_, savedSort_);
     WidenColumnsToFit(savedList_);
+    // Every column in view: the page asks for their room ("Not uploaded" was cut at the list's edge).
+    const int needed = ColumnsWidth(savedList_);
+    if (needed > savedList_->GetMinSize().x) {
+        savedList_->SetMinSize(wxSize(needed, savedList_->GetMinSize().y));
+        if (pageState_ == PageState::SavedRecords) FitToShownPage();
+    }
+}
+
+void MainFrame::SetSavedFilter(const wxString& text) {
+    savedFilter_->ChangeValue(text);
+    FillSavedRecordsList();
+}
+
+void MainFrame::SortSavedRecords(int column) {
+    if (column < 0 || column >= savedList_->GetColumnCount()) return;
+    savedSort_.Click(column);
+    FillSavedRecordsList();
 }
 
 void MainFrame::ViewSelectedRecord() {
@@ -141,7 +198,10 @@ void MainFrame::StandardExportSelected(bool caseReport) {
     RunStandardExport(this, *records_, *catalogue_, keys, caseReport);
 }
 void MainFrame::OnSavedDelete(wxCommandEvent&) { DeleteSelectedRecords(); }
-void MainFrame::OnSavedActivated(wxListEvent& event) { ViewRecord(static_cast<int>(event.GetIndex())); }
-void MainFrame::OnSavedColumnClick(wxListEvent& event) { wxLogMessage("Column is: %d", event.GetColumn()); }
+void MainFrame::OnSavedActivated(wxListEvent& event) { ViewRecord(SavedRecordAt(event.GetIndex())); }
+void MainFrame::OnSavedColumnClick(wxListEvent& event) {
+    wxLogMessage("Column is: %d", event.GetColumn());
+    SortSavedRecords(event.GetColumn());
+}
 
 } // namespace velyra

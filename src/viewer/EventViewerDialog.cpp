@@ -16,6 +16,7 @@
 #include "viewer/EcgPanels.h"
 #include "viewer/EcgPrintout.h"
 #include "viewer/EventDisplayText.h"
+#include "wxUtility/ListText.h"
 
 #include <algorithm>
 
@@ -30,7 +31,12 @@
 #include <wx/msgdlg.h>
 #include <wx/printdlg.h>
 #include <wx/scrolbar.h>
+#include <wx/slider.h>
+#include <wx/srchctrl.h>
+#include <wx/timer.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/tooltip.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -52,6 +58,8 @@ wxBEGIN_EVENT_TABLE(EventViewerDialog, wxDialog)
     EVT_BUTTON(EventViewerDialog::ID_PLAY, EventViewerDialog::OnPlay)
     EVT_BUTTON(EventViewerDialog::ID_STOP, EventViewerDialog::OnStop)
     EVT_CHECKBOX(EventViewerDialog::ID_SHOW_IMPEDANCE, EventViewerDialog::OnShowImpedance)
+    EVT_COMMAND_SCROLL(EventViewerDialog::ID_VOICE_POSITION, EventViewerDialog::OnVoiceSlider)
+    EVT_TIMER(EventViewerDialog::ID_VOICE_TIMER, EventViewerDialog::OnVoiceTimer)
 wxEND_EVENT_TABLE()
 
 EventViewerDialog::EventViewerDialog(std::unique_ptr<Incident> incident, RecordsIndex* index, wxWindow* parent,
@@ -79,6 +87,7 @@ EventViewerDialog::EventViewerDialog(std::unique_ptr<Incident> incident, Records
 EventViewerDialog::~EventViewerDialog() {
     // The worker reads the incident: it must be done before the incident goes.
     if (worker_.joinable()) worker_.join();
+    if (voiceTimer_) voiceTimer_->Stop();
     if (player_) player_->Stop();
     if (!wavCopy_.empty()) wxRemoveFile(wavCopy_);
 }
@@ -133,16 +142,35 @@ void EventViewerDialog::BuildControls() {
     main->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     AddCaseReview(main);
 
-    // Event list, plot column, scroll bar.
+    // Event list with its search box, plot column, scroll bar.
     auto* area = new wxBoxSizer(wxHORIZONTAL);
+    auto* events = new wxBoxSizer(wxVERTICAL);
+    eventSearch_ = new wxSearchCtrl(this, ID_EVENT_SEARCH);
+    eventSearch_->ShowCancelButton(true);
+    eventSearch_->SetDescriptiveText(_("Search events"));
+    eventSearch_->SetToolTip(_("Lists the events holding every word typed"));
+    Bind(wxEVT_TEXT, [this](wxCommandEvent&) { FillEventList(); }, ID_EVENT_SEARCH);
+    Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, [this](wxCommandEvent&) { SetEventSearch(wxEmptyString); }, ID_EVENT_SEARCH);
+    events->Add(eventSearch_, 0, wxEXPAND | wxBOTTOM, 3);
     eventList_ = new wxListCtrl(this, ID_EVENT_LIST, wxDefaultPosition, wxSize(200, 350),
                                 wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
     eventList_->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 230);
-    long item = 0;
     for (const EventItem& event : incident_->events())
-        eventList_->InsertItem(item++, "(" + EventTimeText(event.time(), kEcgSampleRate, true) + ")  " +
-                                           EventDisplayText(event));
-    area->Add(eventList_, 0, wxEXPAND | wxRIGHT, 10);
+        eventTexts_.push_back("(" + EventTimeText(event.time(), kEcgSampleRate, true) + ")  " + EventDisplayText(event));
+    FillEventList();
+    // The column as wide as the longest line, so that no label is cut; the
+    // list as wide as its column up to a limit that leaves the strips their
+    // room. Beyond it a line shows whole in its tooltip.
+    if (!eventTexts_.empty()) eventList_->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    const int column = std::max(230, eventList_->GetColumnWidth(0));
+    eventList_->SetColumnWidth(0, column);
+    const int widest = FromDIP(460);
+    const int listWidth = std::min(widest, column + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 8);
+    eventList_->SetMinSize(wxSize(std::max(200, listWidth), 350));
+    eventList_->Bind(wxEVT_MOTION, &EventViewerDialog::OnEventListMotion, this);
+    for (wxWindow* part : eventList_->GetChildren()) part->Bind(wxEVT_MOTION, &EventViewerDialog::OnEventListMotion, this);
+    events->Add(eventList_, 1, wxEXPAND);
+    area->Add(events, 0, wxEXPAND | wxRIGHT, 10);
 
     auto* plots = new wxBoxSizer(wxVERTICAL);
     for (int i = 0; i < 3; ++i) {
@@ -264,22 +292,86 @@ void EventViewerDialog::AddVoicePlayer(wxSizer* bar, const wxString& voice) {
     }
     player_ = new wxMediaCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(180, 70), 0,
                               wxMEDIABACKEND_GSTREAMER);
+    auto* controls = new wxBoxSizer(wxVERTICAL);
     // Where the backend draws no controls of its own (GStreamer), the voice
     // needs buttons of ours, and the empty video area is not shown.
     if (player_->ShowPlayerControls(wxMEDIACTRLPLAYERCONTROLS_DEFAULT)) {
-        bar->Add(player_, 0, wxALIGN_CENTRE_VERTICAL);
+        controls->Add(player_, 0);
+        AddVoicePosition(controls);
+        bar->Add(controls, 0, wxALIGN_CENTRE_VERTICAL);
     } else {
         player_->Hide();
-        auto* controls = new wxBoxSizer(wxVERTICAL);
         controls->Add(new wxStaticText(this, wxID_ANY, _("Voice recording")), 0, wxALIGN_CENTRE_HORIZONTAL | wxBOTTOM, 2);
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
         playButton_ = new wxButton(this, ID_PLAY, _("Play"));
         buttons->Add(playButton_, 0, wxRIGHT, 2);
         buttons->Add(new wxButton(this, ID_STOP, _("Stop")));
-        controls->Add(buttons);
+        controls->Add(buttons, 0, wxALIGN_CENTRE_HORIZONTAL);
+        AddVoicePosition(controls);
         bar->Add(controls, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
     }
     player_->Load(wavCopy_);
+}
+
+void EventViewerDialog::AddVoicePosition(wxSizer* controls) {
+    // The WAV copy: a 44-byte header, then one byte per sample.
+    const wxULongLong bytes = wxFileName::GetSize(wavCopy_);
+    const long samples = bytes == wxInvalidSize || bytes < 44 ? 0 : static_cast<long>((bytes - 44).GetValue());
+    voiceTimeline_ = VoiceTimeline(samples);
+    const long length = voiceTimeline_.lengthMs();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    voiceSlider_ = new wxSlider(this, ID_VOICE_POSITION, 0, 0, std::max(1L, length), wxDefaultPosition,
+                                wxSize(FromDIP(200), -1));
+    voiceSlider_->SetToolTip(_("Position in the voice recording; the strips follow it"));
+    voiceElapsed_ = new wxStaticText(this, wxID_ANY, ElapsedText(0, length));
+    row->Add(voiceSlider_, 1, wxALIGN_CENTRE_VERTICAL);
+    row->Add(voiceElapsed_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
+    controls->Add(row, 0, wxEXPAND | wxTOP, 2);
+    voiceTimer_ = std::make_unique<wxTimer>(this, ID_VOICE_TIMER);
+}
+
+void EventViewerDialog::ShowVoicePosition(long positionMs) {
+    if (!voiceSlider_) return;
+    voiceSlider_->SetValue(static_cast<int>(positionMs));
+    voiceElapsed_->SetLabel(ElapsedText(positionMs, voiceTimeline_.lengthMs()));
+}
+
+void EventViewerDialog::SetVoicePosition(long positionMs) {
+    if (!voiceSlider_) return;
+    positionMs = std::clamp(positionMs, 0L, voiceTimeline_.lengthMs());
+    if (player_) player_->Seek(positionMs);
+    ShowVoicePosition(positionMs);
+    FollowVoice(voiceTimeline_.SecondsAt(positionMs));
+}
+
+void EventViewerDialog::PlayFrom(double secondsFromIncidentStart) {
+    if (!player_ || !voiceSlider_) return;
+    SetVoicePosition(voiceTimeline_.PositionAt(secondsFromIncidentStart));
+    if (player_->GetState() != wxMEDIASTATE_PLAYING && player_->Play()) {
+        if (playButton_) playButton_->SetLabel(_("Pause"));
+        voiceTimer_->Start(100);
+    }
+}
+
+void EventViewerDialog::FollowVoice(double secondsFromIncidentStart) {
+    if (!hasControls()) return;
+    // The rows move only when the moment leaves them; it then comes to the middle row.
+    if (secondsFromIncidentStart < firstShown_ || secondsFromIncidentStart >= firstShown_ + 30)
+        ShowRowsAround(secondsFromIncidentStart);
+    // The strips' playhead goes here once the strips draw one.
+}
+
+void EventViewerDialog::OnVoiceSlider(wxScrollEvent& event) { SetVoicePosition(event.GetPosition()); }
+
+void EventViewerDialog::OnVoiceTimer(wxTimerEvent&) {
+    if (!player_) return;
+    const long position = static_cast<long>(player_->Tell());
+    ShowVoicePosition(position);
+    FollowVoice(voiceTimeline_.SecondsAt(position));
+    if (player_->GetState() != wxMEDIASTATE_PLAYING) {
+        voiceTimer_->Stop();
+        if (playButton_) playButton_->SetLabel(_("Play"));
+    }
 }
 
 void EventViewerDialog::OnPlay(wxCommandEvent&) {
@@ -287,8 +379,10 @@ void EventViewerDialog::OnPlay(wxCommandEvent&) {
     if (player_->GetState() == wxMEDIASTATE_PLAYING) {
         player_->Pause();
         playButton_->SetLabel(_("Play"));
+        if (voiceTimer_) voiceTimer_->Stop();
     } else if (player_->Play()) {
         playButton_->SetLabel(_("Pause"));
+        if (voiceTimer_) voiceTimer_->Start(100);
     }
 }
 
@@ -296,6 +390,8 @@ void EventViewerDialog::OnStop(wxCommandEvent&) {
     if (!player_) return;
     player_->Stop();
     playButton_->SetLabel(_("Play"));
+    if (voiceTimer_) voiceTimer_->Stop();
+    ShowVoicePosition(0);
 }
 
 void EventViewerDialog::EnableSave(bool on) {
@@ -334,7 +430,45 @@ void EventViewerDialog::SelectEvent(int item) {
     ShowRows(row * 10);
 }
 
-void EventViewerDialog::OnEventSelected(wxListEvent& event) { SelectEvent(static_cast<int>(event.GetIndex())); }
+void EventViewerDialog::OnEventSelected(wxListEvent& event) { SelectEvent(EventAt(event.GetIndex())); }
+
+int EventViewerDialog::EventAt(long row) const {
+    if (!eventList_ || row < 0 || row >= eventList_->GetItemCount()) return -1;
+    return static_cast<int>(eventList_->GetItemData(row));
+}
+
+void EventViewerDialog::FillEventList() {
+    const wxString search = eventSearch_ ? eventSearch_->GetValue() : wxString();
+    eventList_->Freeze();
+    eventList_->DeleteAllItems();
+    long row = 0;
+    for (int i = 0; i < static_cast<int>(eventTexts_.size()); ++i) {
+        if (!MatchesAllWords({eventTexts_[i]}, search)) continue;
+        eventList_->InsertItem(row, eventTexts_[i]);
+        eventList_->SetItemData(row, i);
+        ++row;
+    }
+    eventList_->Thaw();
+    tipRow_ = -1;
+}
+
+void EventViewerDialog::SetEventSearch(const wxString& text) {
+    if (!eventSearch_) return;
+    eventSearch_->ChangeValue(text);
+    FillEventList();
+}
+
+void EventViewerDialog::OnEventListMotion(wxMouseEvent& event) {
+    event.Skip();
+    auto* over = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (!over) return;
+    int flags = 0;
+    const long row = eventList_->HitTest(eventList_->ScreenToClient(over->ClientToScreen(event.GetPosition())), flags);
+    if (row == tipRow_) return;
+    tipRow_ = row;
+    const int at = EventAt(row);
+    over->SetToolTip(at >= 0 ? eventTexts_[at] : wxString());
+}
 
 void EventViewerDialog::FillPatientStrip() {
     if (!hasControls()) return;

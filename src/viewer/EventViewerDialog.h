@@ -1,5 +1,6 @@
 #pragma once
 
+#include "events/VoiceTimeline.h"
 #include "viewer/EcgRowSource.h"
 
 #include <wx/cmndata.h>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class wxBitmapButton;
 class wxButton;
@@ -17,9 +19,14 @@ class wxSizer;
 class wxListCtrl;
 class wxListEvent;
 class wxMediaCtrl;
+class wxMouseEvent;
 class wxPreviewFrame;
 class wxScrollBar;
 class wxScrollEvent;
+class wxSearchCtrl;
+class wxSlider;
+class wxTimer;
+class wxTimerEvent;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -44,7 +51,8 @@ class EventViewerDialog : public wxDialog {
 public:
     enum {
         ID_SCROLL = 6000, ID_EVENT_LIST = 6001, ID_SAVE = 6002, ID_PRINT = 6003, ID_PREVIEW = 6004, ID_BACK = 6005,
-        ID_PLAY = 6006, ID_STOP = 6007, ID_SHOW_IMPEDANCE = 6008, ID_STANDARD_EXPORT = 6009, ID_CASE_REPORT = 6010
+        ID_PLAY = 6006, ID_STOP = 6007, ID_SHOW_IMPEDANCE = 6008, ID_STANDARD_EXPORT = 6009, ID_CASE_REPORT = 6010,
+        ID_EVENT_SEARCH = 6020, ID_VOICE_POSITION = 6021, ID_VOICE_TIMER = 6022
     };
 
     // Takes the incident; its display cache and event list must be ready.
@@ -72,7 +80,25 @@ public:
 
     // Exposed so that tests drive them as the buttons do.
     void OnSave(wxCommandEvent& event);
+    // Shows the rows of event number item (its place in the incident's event list).
     void SelectEvent(int item);
+
+    // The event list shows the events holding every word of the search text.
+    void SetEventSearch(const wxString& text);
+    wxSearchCtrl* eventSearch() const { return eventSearch_; }
+    // The event a row of the list shows, -1 for none.
+    int EventAt(long row) const;
+
+    // The voice on the incident's time axis; its slider and elapsed time.
+    const VoiceTimeline& voiceTimeline() const { return voiceTimeline_; }
+    wxSlider* voiceSlider() const { return voiceSlider_; }
+    wxStaticText* voiceElapsed() const { return voiceElapsed_; }
+    // Moves the voice to a player position (ms), as the slider does; the strips follow.
+    void SetVoicePosition(long positionMs);
+    // Plays the voice from a moment of the incident (a click on a strip).
+    void PlayFrom(double secondsFromIncidentStart);
+    // The strips keep the moment the voice plays in view.
+    void FollowVoice(double secondsFromIncidentStart);
 
     // The resuscitation review runs on a worker thread from the window's
     // opening; null until it is done. WaitForAnalysis blocks until then.
@@ -102,6 +128,12 @@ private:
     void ApplyAnalysis();
     void ShowReviewOnRows();
     void OnShowImpedance(wxCommandEvent& event);
+    void FillEventList();
+    void OnEventListMotion(wxMouseEvent& event);
+    void OnVoiceSlider(wxScrollEvent& event);
+    void OnVoiceTimer(wxTimerEvent& event);
+    void ShowVoicePosition(long positionMs);
+    void AddVoicePosition(wxSizer* controls);
 
     std::unique_ptr<Incident> incident_;
     RecordsIndex* index_;
@@ -115,6 +147,9 @@ private:
     wxString wavCopy_; // what the media player plays
 
     wxListCtrl* eventList_ = nullptr;
+    wxSearchCtrl* eventSearch_ = nullptr;
+    std::vector<wxString> eventTexts_; // each event's line, time and whole label
+    long tipRow_ = -1;
     wxScrollBar* scroll_ = nullptr;
     wxBitmapButton* saveButton_ = nullptr;
     wxStaticText* saveLabel_ = nullptr;
@@ -125,6 +160,10 @@ private:
     std::array<EventMarkerPanel*, 3> markers_{};
     wxMediaCtrl* player_ = nullptr;
     wxButton* playButton_ = nullptr;
+    VoiceTimeline voiceTimeline_{0};
+    wxSlider* voiceSlider_ = nullptr;
+    wxStaticText* voiceElapsed_ = nullptr;
+    std::unique_ptr<wxTimer> voiceTimer_;
 
     std::unique_ptr<analysis::CaseAnalysis> review_;
     std::unique_ptr<analysis::CaseAnalysis> finished_;  // handed over from the worker under reviewLock_

@@ -30,13 +30,15 @@ std::set<wxString> shownLabels(wxWindow* root) {
     return labels;
 }
 
-TEST_F(MainFrameFixture, StartsOnTheHomePageAndCannotBeResized) {
+TEST_F(MainFrameFixture, StartsOnTheHomePageAndCanBeResized) {
     EXPECT_EQ(PageState::Home, frame_->pageState());
     EXPECT_EQ(HeaderPicture::Product, frame_->shownHeader());
     EXPECT_EQ(" Velyra", frame_->GetTitle());
     EXPECT_EQ("Welcome to Velyra", frame_->GetStatusBar()->GetStatusText(0));
-    EXPECT_FALSE(frame_->HasFlag(wxRESIZE_BORDER));
-    EXPECT_FALSE(frame_->HasFlag(wxMAXIMIZE_BOX));
+    // Resizable and maximisable, never below the size its pages need.
+    EXPECT_TRUE(frame_->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(frame_->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_EQ(frame_->GetSize(), frame_->GetMinSize());
     EXPECT_TRUE(frame_->catalogue().isLoaded());
 
     const std::set<wxString> labels = shownLabels(frame_);

@@ -9,6 +9,7 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/progdlg.h>
+#include <wx/srchctrl.h>
 #include <wx/textctrl.h>
 
 #include "export/StandardExportDialog.h"
@@ -198,13 +199,92 @@ TEST_F(SavedRecordsPage, StandardExportOfSelectedRecords) {
     EXPECT_TRUE(dir_->exists("out/AED22_report.pdf"));
 }
 
-TEST_F(SavedRecordsPage, ColumnClickOnlyLogs) {
-    saveRecord("AED11", "Doe", "Jo");
-    wxListEvent click(wxEVT_LIST_COL_CLICK, ID_SAVED_LIST);
-    click.m_col = 0;
-    list().GetEventHandler()->ProcessEvent(click);
-    EXPECT_EQ("Subject0001", list().GetItemText(0, 0));
-    EXPECT_NE(std::string::npos, dir_->read("logFile.txt").find("Column is: 0"));
+// A header click orders the rows by that column (again: the other way); the
+// filter keeps the rows holding every word typed; the commands still act on
+// the record each row shows.
+TEST_F(SavedRecordsPage, ColumnClickSortsAndTheFilterFinds) {
+    saveRecord("AED11", "Roe", "Jo");
+    saveRecord("AED22", "doe", "Ann");
+    saveRecord("HXU33", "Moe", "Al");
+    frame_->ShowPage(PageState::SavedRecords);
+    const auto names = [this] {
+        std::vector<wxString> shown;
+        for (long i = 0; i < list().GetItemCount(); ++i) shown.push_back(list().GetItemText(i, 0));
+        return shown;
+    };
+    const auto clickColumn = [this](int column) {
+        wxListEvent click(wxEVT_LIST_COL_CLICK, ID_SAVED_LIST);
+        click.m_col = column;
+        list().GetEventHandler()->ProcessEvent(click);
+    };
+    clickColumn(3); // patient name: by surname, case ignored
+    EXPECT_EQ((std::vector<wxString>{"Subject0002", "Subject0003", "Subject0001"}), names());
+    clickColumn(3);
+    EXPECT_EQ((std::vector<wxString>{"Subject0001", "Subject0003", "Subject0002"}), names());
+    clickColumn(1); // patient ID, a new column: ascending
+    EXPECT_EQ((std::vector<wxString>{"Subject0001", "Subject0002", "Subject0003"}), names());
+    EXPECT_NE(std::string::npos, dir_->read("logFile.txt").find("Column is: 3"));
+
+    clickColumn(3);
+    frame_->savedFilter()->SetValue("OE"); // as typed; the order stays
+    EXPECT_EQ((std::vector<wxString>{"Subject0002", "Subject0003", "Subject0001"}), names());
+    frame_->savedFilter()->SetValue("al moe"); // every word
+    EXPECT_EQ((std::vector<wxString>{"Subject0003"}), names());
+    frame_->SetSavedFilter("hxu"); // the device
+    ASSERT_EQ((std::vector<wxString>{"Subject0003"}), names());
+    select({0});
+    ModalExpectations::instance().expect(Expected{"Subject0003", "", wxID_CANCEL, {}});
+    frame_->ViewSelectedRecord();
+    ModalExpectations::instance().verify();
+
+    // Deleting from a sorted, filtered list removes the record shown, not the one at its place in the index.
+    frame_->SetSavedFilter("ann");
+    select({0});
+    ModalExpectations::instance().expect(passwordPrompt("kumquats"));
+    ModalExpectations::instance().expect({"Information", "Deletion successful", wxID_OK, {}});
+    frame_->DeleteSelectedRecords();
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(-1, frame_->records().FindRecord("AED22"));
+    EXPECT_EQ(0, list().GetItemCount());
+    frame_->SetSavedFilter("");
+    EXPECT_EQ((std::vector<wxString>{"Subject0003", "Subject0001"}), names()); // still by surname: Moe, Roe
+}
+
+// The window can be made larger and maximised; the list takes the room, and
+// the size the page needs stays the least the window can have.
+TEST_F(SavedRecordsPage, ResizingGrowsTheListAndKeepsTheLeastSize) {
+    saveRecord("AED11", "Roe", "Jo");
+    frame_->ShowPage(PageState::SavedRecords);
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+            wxMilliSleep(5);
+        }
+    };
+    settle();
+    const wxSize fitted = frame_->GetSize();
+    const wxSize listBefore = list().GetSize();
+    EXPECT_EQ(fitted, frame_->GetMinSize());
+    // Every column in view at the least size, none cut at the list's edge.
+    int columns = 0;
+    for (int c = 0; c < list().GetColumnCount(); ++c) columns += list().GetColumnWidth(c);
+    EXPECT_LE(columns, list().GetClientSize().x);
+
+    frame_->SetSize(fitted + wxSize(300, 200));
+    settle();
+    EXPECT_GE(list().GetSize().x, listBefore.x + 250);
+    EXPECT_GE(list().GetSize().y, listBefore.y + 150);
+    // Another page and back: the window keeps the size the user gave it.
+    frame_->ShowPage(PageState::Home);
+    frame_->ShowPage(PageState::SavedRecords);
+    settle();
+    EXPECT_EQ(fitted + wxSize(300, 200), frame_->GetSize());
+
+    frame_->SetSize(wxSize(100, 100));
+    settle();
+    EXPECT_GE(frame_->GetSize().x, fitted.x);
+    EXPECT_GE(frame_->GetSize().y, fitted.y);
 }
 
 } // namespace

@@ -103,6 +103,12 @@ public:
                                             wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
         frame->Show();
         // "review" as the third argument: only the resuscitation review's windows and page.
+        // "lists": the saved records maximised, filtered and sorted; the viewer's event search and voice slider.
+        if (argc > 3 && argv[3] == wxString("lists")) {
+            captureLists(frame, out, code);
+            frame->Destroy();
+            return false;
+        }
         if (argc > 3 && argv[3] == wxString("review")) {
             captureReview(frame, out, code);
             frame->Destroy();
@@ -140,6 +146,68 @@ public:
     }
 
 private:
+    void captureLists(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
+        using namespace velyra;
+        const struct { const char* key; const char* name; const char* id; const char* forename; const char* surname; const char* date; } kRecords[] = {
+            {"AED12345678010326143005", "Subject0001", "P-1042", "Anna", "Weber", "01 Mar 2026 14:30:05 CET"},
+            {"ZUZ87654321120225090000", "Subject0002", "P-9", "Bruno", "Adler", "12 Feb 2025 09:00:00 CET"},
+            {"HXU99887766311226235959", "Training0001", "", "", "", "31 Dec 2026 23:59:59 CET"},
+            {"AED12345678150126080000", "Subject0003", "P-1043", "Chiara", "Rossi", "15 Jan 2026 08:00:00 CET"},
+            {"AED12345678200326113000", "Subject0004", "P-77", "Dmitri", "Volkov", "20 Mar 2026 11:30:00 CET"},
+            {"ZUZ87654321040426170500", "Subject0005", "P-1100", "Emre", "Yilmaz", "04 Apr 2026 17:05:00 CEST"},
+        };
+        for (const auto& r : kRecords) {
+            RecordEntry e;
+            e.key = r.key;
+            e.recordName = r.name;
+            e.patientId = r.id;
+            e.forename = r.forename;
+            e.surname = r.surname;
+            e.eventDateTime = r.date;
+            frame->records().AddRecord(e);
+        }
+        frame->FillSavedRecordsList();
+        frame->ShowPage(PageState::SavedRecords);
+        capture(frame, wxString::Format("%s/%s-saved-records-fitted.png", out, code));
+        frame->Maximize();
+        settle();
+        frame->SetSavedFilter("2026");
+        frame->SortSavedRecords(2);
+        frame->SortSavedRecords(2); // newest first
+        capture(frame, wxString::Format("%s/%s-saved-records-maximised.png", out, code));
+        frame->Maximize(false);
+        settle();
+
+        RecordsIndex index;
+        const wxDateTime start(31, wxDateTime::Jul, 2026, 14, 30, 5);
+        sim::SyntheticIncident synthetic;
+        if (!sim::buildIncident(frame->catalogue(), sim::typicalRescue(sim::DeviceKind::Aed, "12345678", start), synthetic))
+            return;
+        IncidentInfo info(0, 1, 2);
+        info.setSerial("12345678");
+        info.setStartTime(start);
+        auto incident = std::make_unique<Incident>(frame->catalogue(), info.name());
+        incident->rawEvents() = synthetic.events;
+        incident->ecg() = synthetic.ecg;
+        incident->voice() = synthetic.voice;
+        incident->formatEcgForDisplay();
+        incident->buildEventList();
+        incident->writeTemporaryVoiceFile();
+        auto* viewer = new EventViewerDialog(std::move(incident), &index, frame, start.Format("%d/%m/%Y %H:%M:%S"),
+                                             _("*Untitled"));
+        viewer->Show();
+        viewer->WaitForAnalysis();
+        capture(viewer, wxString::Format("%s/%s-viewer-events.png", out, code));
+        viewer->SetEventSearch("shock");
+        viewer->SetVoicePosition(95500);
+        capture(viewer, wxString::Format("%s/%s-viewer-search-voice.png", out, code));
+        viewer->SetEventSearch("");
+        viewer->Maximize();
+        settle();
+        capture(viewer, wxString::Format("%s/%s-viewer-maximised.png", out, code));
+        viewer->Destroy();
+    }
+
     // The event viewer with its case timeline and summary for a ZUZ rescue (impedance,
     // shocks, CPR) and a Data-Cell rescue (no impedance), and the printout's summary page.
     void captureReview(velyra::MainFrame* frame, const wxString& out, const wxString& code) {

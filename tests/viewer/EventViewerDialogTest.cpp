@@ -18,6 +18,7 @@
 #include <wx/log.h>
 #include <wx/mediactrl.h>
 #include <wx/print.h>
+#include <wx/slider.h>
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -100,6 +101,19 @@ TEST_F(ViewerFixture, SelectingAnEventShowsItsRowSecond) {
         EXPECT_EQ(c.first, viewer.firstShownSecond()) << c.item;
         EXPECT_EQ(c.first / 10, viewer.scrollBar()->GetThumbPosition());
     }
+
+    // The search keeps the lines holding every word; a row chosen then is still its own event.
+    viewer.SetEventSearch("23.438 PADS");
+    ASSERT_EQ(1, viewer.eventList()->GetItemCount());
+    EXPECT_EQ(2, viewer.EventAt(0));
+    wxListEvent chosen(wxEVT_LIST_ITEM_SELECTED, EventViewerDialog::ID_EVENT_LIST);
+    chosen.m_itemIndex = 0;
+    viewer.eventList()->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(10, viewer.firstShownSecond());
+    viewer.SetEventSearch("");
+    EXPECT_EQ(3, viewer.eventList()->GetItemCount());
+    // Whole lines: the column is as wide as the longest.
+    EXPECT_GE(viewer.eventList()->GetColumnWidth(0), viewer.eventList()->GetTextExtent(viewer.eventList()->GetItemText(2)).x);
 }
 
 TEST_F(ViewerFixture, PatientStripShowsOnlyTheDetailsGiven) {
@@ -151,6 +165,12 @@ TEST_F(ViewerFixture, VoiceIsPlayableFromTheRecording) {
         wxMilliSleep(20);
     }
     EXPECT_NEAR(3000, player->Length(), 50);
+    // The slider spans the recording; moving it moves the voice and the strips to that moment.
+    EXPECT_EQ(3000, viewer.voiceTimeline().lengthMs());
+    EXPECT_EQ(3000, viewer.voiceSlider()->GetMax());
+    viewer.SetVoicePosition(2500);
+    EXPECT_EQ(2500, viewer.voiceSlider()->GetValue());
+    EXPECT_EQ("0:02 / 0:03", viewer.voiceElapsed()->GetLabel());
     wxRemoveFile(voiceFile);
 }
 
