@@ -225,6 +225,7 @@ private:
     // Fits the window to the shown page as its least size; a window the user
     // made larger, or maximised, keeps its size.
     void FitToShownPage();
+    void KeepOnScreen();
 
     wxString interfaceCode_;
     PageState pageState_ = PageState::Home;

@@ -9,6 +9,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
@@ -17,6 +18,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+
+#include <algorithm>
 
 namespace velyra {
 namespace {
@@ -278,6 +281,19 @@ void MainFrame::FitToShownPage() {
     }
     Layout();
     panel_->Layout(); // the panel may keep its size, so its sizer must be told
+    KeepOnScreen();
+}
+
+// A window grown for a larger page stays on its screen: it was placed for a smaller one.
+void MainFrame::KeepOnScreen() {
+    if (!IsShown() || IsMaximized()) return;
+    const int display = wxDisplay::GetFromWindow(this);
+    if (display == wxNOT_FOUND) return;
+    const wxRect screen = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+    wxRect at = GetRect();
+    if (at.GetRight() > screen.GetRight()) at.x = std::max(screen.x, screen.GetRight() - at.width + 1);
+    if (at.GetBottom() > screen.GetBottom()) at.y = std::max(screen.y, screen.GetBottom() - at.height + 1);
+    if (at.GetPosition() != GetPosition()) Move(at.GetPosition());
 }
 
 } // namespace velyra

@@ -146,6 +146,16 @@ public:
     }
 
 private:
+    // Xvfb runs no window manager, which is what maximises a window: there the
+    // window is given the whole screen as maximising would.
+    static void maximise(wxTopLevelWindow* window) {
+        const wxSize before = window->GetSize();
+        window->Maximize();
+        settle();
+        if (window->GetSize() == before) window->SetSize(wxGetClientDisplayRect());
+        settle();
+    }
+
     void captureLists(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
         using namespace velyra;
         const struct { const char* key; const char* name; const char* id; const char* forename; const char* surname; const char* date; } kRecords[] = {
@@ -159,7 +169,9 @@ private:
         for (const auto& r : kRecords) {
             RecordEntry e;
             e.key = r.key;
-            e.recordName = r.name;
+            const wxString type = wxString(r.name).Left(wxStrlen(r.name) - 4);
+            frame->records().AddRecordType(type);
+            e.recordName = frame->records().GetNextRecordName(type);
             e.patientId = r.id;
             e.forename = r.forename;
             e.surname = r.surname;
@@ -169,13 +181,13 @@ private:
         frame->FillSavedRecordsList();
         frame->ShowPage(PageState::SavedRecords);
         capture(frame, wxString::Format("%s/%s-saved-records-fitted.png", out, code));
-        frame->Maximize();
-        settle();
+        maximise(frame);
         frame->SetSavedFilter("2026");
         frame->SortSavedRecords(2);
         frame->SortSavedRecords(2); // newest first
         capture(frame, wxString::Format("%s/%s-saved-records-maximised.png", out, code));
         frame->Maximize(false);
+        frame->SetSize(frame->GetMinSize());
         settle();
 
         RecordsIndex index;
@@ -198,12 +210,11 @@ private:
         viewer->Show();
         viewer->WaitForAnalysis();
         capture(viewer, wxString::Format("%s/%s-viewer-events.png", out, code));
-        viewer->SetEventSearch("shock");
+        viewer->SetEventSearch(code == "fr" ? "choc" : "shock");
         viewer->SetVoicePosition(95500);
         capture(viewer, wxString::Format("%s/%s-viewer-search-voice.png", out, code));
         viewer->SetEventSearch("");
-        viewer->Maximize();
-        settle();
+        maximise(viewer);
         capture(viewer, wxString::Format("%s/%s-viewer-maximised.png", out, code));
         viewer->Destroy();
     }
