@@ -36,7 +36,6 @@
 #include <wx/timer.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/tooltip.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -323,7 +322,10 @@ void EventViewerDialog::AddVoicePosition(wxSizer* controls) {
     voiceSlider_ = new wxSlider(this, ID_VOICE_POSITION, 0, 0, std::max(1L, length), wxDefaultPosition,
                                 wxSize(FromDIP(200), -1));
     voiceSlider_->SetToolTip(_("Position in the voice recording; the strips follow it"));
-    voiceElapsed_ = new wxStaticText(this, wxID_ANY, ElapsedText(0, length));
+    // As wide as its longest text from the start, so the slider does not jump while it plays.
+    voiceElapsed_ = new wxStaticText(this, wxID_ANY, ElapsedText(length, length));
+    voiceElapsed_->SetMinSize(voiceElapsed_->GetBestSize());
+    voiceElapsed_->SetLabel(ElapsedText(0, length));
     row->Add(voiceSlider_, 1, wxALIGN_CENTRE_VERTICAL);
     row->Add(voiceElapsed_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
     controls->Add(row, 0, wxEXPAND | wxTOP, 2);
