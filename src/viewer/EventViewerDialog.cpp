@@ -358,9 +358,9 @@ void EventViewerDialog::PlayFrom(double secondsFromIncidentStart) {
 void EventViewerDialog::FollowVoice(double secondsFromIncidentStart) {
     if (!hasControls()) return;
     // The rows move only when the moment leaves them; it then comes to the middle row.
-    if (secondsFromIncidentStart < firstShown_ || secondsFromIncidentStart >= firstShown_ + 30)
-        ShowRowsAround(secondsFromIncidentStart);
-    // The strips' playhead goes here once the strips draw one.
+    // Once the strips draw a playhead that keeps itself in view, this is its place.
+    const int first = firstShownSecond();
+    if (secondsFromIncidentStart < first || secondsFromIncidentStart >= first + 30) ShowRowsAround(secondsFromIncidentStart);
 }
 
 void EventViewerDialog::OnVoiceSlider(wxScrollEvent& event) { SetVoicePosition(event.GetPosition()); }

@@ -52,7 +52,7 @@ public:
     enum {
         ID_SCROLL = 6000, ID_EVENT_LIST = 6001, ID_SAVE = 6002, ID_PRINT = 6003, ID_PREVIEW = 6004, ID_BACK = 6005,
         ID_PLAY = 6006, ID_STOP = 6007, ID_SHOW_IMPEDANCE = 6008, ID_STANDARD_EXPORT = 6009, ID_CASE_REPORT = 6010,
-        ID_EVENT_SEARCH = 6020, ID_VOICE_POSITION = 6021, ID_VOICE_TIMER = 6022
+        ID_EVENT_SEARCH = 6030, ID_VOICE_POSITION = 6031, ID_VOICE_TIMER = 6032
     };
 
     // Takes the incident; its display cache and event list must be ready.
