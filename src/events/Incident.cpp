@@ -43,16 +43,6 @@ bool copyReplacing(const wxString& from, const wxString& to) {
     return !in.Error() && out.commit();
 }
 
-// A rename, or a copy and delete across file systems (the temporary folder
-// is often another one).
-bool moveReplacing(const wxString& from, const wxString& to) {
-    if (wxRename(from, to) == 0) return true;
-    if (!copyReplacing(from, to)) return false;
-    wxLogNull quiet;
-    wxRemoveFile(from); // the target is whole: a source left behind is only a spare copy
-    return true;
-}
-
 // A temporary file is private to the user (0600) and a renamed file keeps its
 // mode: a copy gives the record's file the mode of the others, by the umask.
 bool moveOutOfTemporaryFolder(const wxString& from, const wxString& to) {
