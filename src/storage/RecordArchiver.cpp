@@ -87,12 +87,13 @@ Extracted streamEntry(wxZipInputStream& zip, const wxString& target, wxFileOffse
 // it, else through the zip stream. The size was checked against the limit
 // before.
 Extracted extractEntry(wxZipInputStream& zip, ZipEntryInflater& inflater, const wxZipEntry& entry,
-                       const wxString& target, wxFileOffset limit, std::vector<std::uint8_t>& buffer) {
-    if (entry.GetSize() > limit || !inflater.read(entry, buffer)) return streamEntry(zip, target, limit);
+                       std::size_t position, const wxString& target, wxFileOffset limit) {
+    const std::uint8_t* bytes = entry.GetSize() > limit ? nullptr : inflater.read(entry, position);
+    if (!bytes) return streamEntry(zip, target, limit);
     wxLogNull quiet;
     wxFile out;
     if (!out.Create(target, false, wxS_DEFAULT)) return Extracted::Failed;
-    const bool written = buffer.empty() || out.Write(buffer.data(), buffer.size()) == buffer.size();
+    const bool written = inflater.size() == 0 || out.Write(bytes, inflater.size()) == inflater.size();
     if (out.Close() && written) return Extracted::Done;
     wxRemoveFile(target);
     return Extracted::Failed;
@@ -321,9 +322,9 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     });
     bool haveDetails = false;
 
-    // Entries are read whole from the file where that is safe, through the zip stream otherwise.
-    ZipEntryInflater inflater(path);
-    std::vector<std::uint8_t> entryBytes;
+    // Entries are read whole from the file where that is safe, inflated a few
+    // ahead on a second core; through the zip stream otherwise.
+    auto inflater = std::make_unique<ZipEntryInflater>(path, true);
 
     ProgressReporter& progress = ui.progress();
     progress.open(_("Progress..."), _("Extracting records from archive"), total, false);
@@ -332,6 +333,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     int number = 0;
     for (std::unique_ptr<wxZipEntry> entry(zip->GetNextEntry()); entry; entry.reset(zip->GetNextEntry())) {
         progress.update(std::min(++number, total));
+        inflater->moveTo(number - 1);
         const wxString name = entry->GetInternalName();
         const wxString key = entryKey(name);
         const auto refuse = [&](const wxString& reason) {
@@ -412,7 +414,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             state.order.push_back(key);
         }
         StagedRecord& record = state.staged[key];
-        const Extracted result = extractEntry(*zip, inflater, *entry, record.staging->path(name), limit, entryBytes);
+        const Extracted result = extractEntry(*zip, *inflater, *entry, number - 1, record.staging->path(name), limit);
         if (result == Extracted::TooLarge) {
             refuse("larger than a record's ." + extension + " can be");
             continue;
@@ -430,6 +432,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     // The records taken stand whole; the rest of the archive cannot be reached.
     const bool endedEarly = number < total || zip->GetLastError() == wxSTREAM_READ_ERROR;
     if (endedEarly) wxLogError("%s", archiveName + " ended before all its entries were read");
+    inflater.reset();
     zip.reset();
     file.reset();
     if (detailsReader.refusedLines() > 0)

@@ -171,12 +171,13 @@ TEST_F(ZipArchiveTest, WholeEntryReadingDeclinesWhateverDoesNotHold) {
         wxZipInputStream zip(in);
         std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry());
         ASSERT_TRUE(entry); // the directory still reads: the entry is up to the inflater
-        ZipEntryInflater inflater(archive);
-        std::vector<std::uint8_t> out;
-        const bool taken = inflater.read(*entry, out);
-        EXPECT_EQ(!c.damage, taken);
-        if (taken) {
-            EXPECT_TRUE(std::string(out.begin(), out.end()) == content);
+        for (const bool readAhead : {false, true}) {
+            ZipEntryInflater inflater(archive, readAhead);
+            const std::uint8_t* bytes = inflater.read(*entry, 0);
+            EXPECT_EQ(!c.damage, bytes != nullptr) << "read ahead: " << readAhead;
+            if (bytes) {
+                EXPECT_TRUE(std::string(reinterpret_cast<const char*>(bytes), inflater.size()) == content);
+            }
         }
     }
 }
