@@ -37,7 +37,9 @@ public:
     ZipEntryInflater(const ZipEntryInflater&) = delete;
     ZipEntryInflater& operator=(const ZipEntryInflater&) = delete;
 
-    static constexpr std::uint64_t kLargestWhole = 16 * 1024 * 1024;
+    // Buffers of this size, about five at most with read-ahead, keep a hostile
+    // archive's import within tens of MB; ten minutes of voice is 2.4 MB.
+    static constexpr std::uint64_t kLargestWhole = 8 * 1024 * 1024;
     static constexpr std::size_t kAhead = 3;
 
     // The caller is at the entry with this position in the directory: what

@@ -180,6 +180,13 @@ TEST_F(ZipArchiveTest, WholeEntryReadingDeclinesWhateverDoesNotHold) {
             }
         }
     }
+    // An entry larger than a whole buffer is left to the zip stream, so memory stays bounded.
+    writeArchive({std::string(ZipEntryInflater::kLargestWhole + 1, 'v')});
+    wxFileInputStream in(archive);
+    wxZipInputStream zip(in);
+    std::unique_ptr<wxZipEntry> large(zip.GetNextEntry());
+    ASSERT_TRUE(large);
+    EXPECT_EQ(nullptr, ZipEntryInflater(archive, true).read(*large, 0));
 }
 
 } // namespace
