@@ -26,11 +26,20 @@ std::vector<uint8_t> realEcg() {
     return ecg;
 }
 
-// Format 8 stores each signal's first differences, limited to a byte, frame by frame.
-std::string signalFile(const std::vector<uint8_t>& ecg, int offset, int seed) {
+// Format 8 stores each signal's first differences, limited to a byte, frame by
+// frame, from the initial values the header states (128 and 127), so that the
+// values stay the 8 bits a device records and the import's load check takes them.
+// The header carries each signal's checksum: the 16-bit sum of its values.
+struct SignalFile {
+    std::string bytes;
+    int16_t ecgChecksum = 0, icgChecksum = 0;
+};
+
+SignalFile signalFile(const std::vector<uint8_t>& ecg, int offset, int seed) {
     std::string dat;
     dat.reserve(2 * kEcgSamples);
-    int lastEcg = 0, lastIcg = 0;
+    int lastEcg = 128, lastIcg = 127;
+    uint16_t ecgSum = 0, icgSum = 0;
     for (int i = 0; i < kEcgSamples; ++i) {
         const int e = ecg[(i + offset) % ecg.size()];
         const double t = i / 170.66;
@@ -41,8 +50,10 @@ std::string signalFile(const std::vector<uint8_t>& ecg, int offset, int seed) {
         dat += static_cast<char>(di);
         lastEcg += de;
         lastIcg += di;
+        ecgSum = static_cast<uint16_t>(ecgSum + lastEcg);
+        icgSum = static_cast<uint16_t>(icgSum + lastIcg);
     }
-    return dat;
+    return {dat, static_cast<int16_t>(ecgSum), static_cast<int16_t>(icgSum)};
 }
 
 // Speech-like bursts over a noise floor, as the device's microphone records a rescue.
@@ -82,10 +93,12 @@ std::vector<wxString> writeLongRecords(const fs::path& workdir, int count) {
         const std::string key = "AED1234567" + std::to_string(10 + r) + "0103261430";
         keys.push_back(key);
         const fs::path base = workdir / "Repository" / key;
+        const SignalFile dat = signalFile(ecg, r * 997, r);
         writeBytes(base.string() + ".header", key + " 2 170.66 102396 14:30:05 01/03/2026\r\n" + key +
-                                                  ".dat 8 43(0)/mV 8 127 128 0 0 ZMT AED Trace\r\n" + key +
-                                                  ".dat 8 194.0276(0)/ohms 8 127 127 0 0 ZMT AED ICG Trace\r\n");
-        writeBytes(base.string() + ".dat", signalFile(ecg, r * 997, r));
+                                                  ".dat 8 43(0)/mV 8 127 128 " + std::to_string(dat.ecgChecksum) +
+                                                  " 0 ZMT AED Trace\r\n" + key + ".dat 8 194.0276(0)/ohms 8 127 127 " +
+                                                  std::to_string(dat.icgChecksum) + " 0 ZMT AED ICG Trace\r\n");
+        writeBytes(base.string() + ".dat", dat.bytes);
         std::string events;
         for (int e = 0; e < 200; ++e) {
             uint8_t rec[10];

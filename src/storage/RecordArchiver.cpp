@@ -1,9 +1,12 @@
 #include "storage/RecordArchiver.h"
 
 #include "storage/AuFile.h"
+#include "storage/ParallelDeflate.h"
 #include "storage/RecordCheck.h"
 #include "storage/RecordLimits.h"
 #include "storage/RecordStaging.h"
+#include "storage/ZipArchiveWriter.h"
+#include "storage/ZipEntryInflater.h"
 #include "storage/ZipLinkEntries.h"
 #include "storage/RecordsIndex.h"
 #include "storage/SafeReplaceFile.h"
@@ -11,6 +14,7 @@
 
 #include <wx/datetime.h>
 #include <wx/ffile.h>
+#include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -20,6 +24,7 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +35,8 @@ namespace {
 const char* const kRepository = "Repository";
 const char* const kDetails = "details.db";
 constexpr std::size_t kCopyChunk = 64 * 1024;
+// libdeflate's default: archives as small as zip -6 makes them, in a third of its time.
+constexpr int kDeflateLevel = 6;
 constexpr int kOldSectorSize = 512;
 constexpr int kOldSectorHeader = 10;
 constexpr int kOldSectorRecords = 500;
@@ -50,26 +57,12 @@ wxString entryKey(const wxString& name) {
     return wxFileName(last, wxPATH_UNIX).GetName();
 }
 
-bool copyFileToEntry(wxZipOutputStream& zip, const wxString& path, const wxDateTime& when) {
-    wxLogNull quiet;
-    wxFFile in(path, "rb");
-    if (!in.IsOpened()) return false;
-    if (!zip.PutNextEntry(wxFileName(path).GetFullName(), when, in.Length())) return false;
-    std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
-    for (;;) {
-        const size_t got = in.Read(buffer.get(), kCopyChunk);
-        if (got > 0 && !zip.Write(buffer.get(), got).IsOk()) return false;
-        // A short read is the end or an error; an error must not be taken for the end.
-        if (got < kCopyChunk) break;
-    }
-    return !in.Error() && zip.CloseEntry();
-}
-
 enum class Extracted { Done, TooLarge, Failed };
 
-// Copies the current entry to a new file, stopping at the limit whatever
-// the entry claims; anything but a whole copy leaves no file behind.
-Extracted extractEntry(wxZipInputStream& zip, const wxString& target, wxFileOffset limit) {
+// Copies the current entry to a new file through the zip stream, stopping
+// at the limit whatever the entry claims; anything but a whole copy leaves
+// no file behind.
+Extracted streamEntry(wxZipInputStream& zip, const wxString& target, wxFileOffset limit) {
     wxLogNull quiet;
     wxFile out;
     if (!out.Create(target, false, wxS_DEFAULT)) return Extracted::Failed;
@@ -88,6 +81,22 @@ Extracted extractEntry(wxZipInputStream& zip, const wxString& target, wxFileOffs
     if (ok) return Extracted::Done;
     wxRemoveFile(target);
     return total > limit ? Extracted::TooLarge : Extracted::Failed;
+}
+
+// Extracts the current entry: whole in one go when the inflater vouches for
+// it, else through the zip stream. The size was checked against the limit
+// before.
+Extracted extractEntry(wxZipInputStream& zip, ZipEntryInflater& inflater, const wxZipEntry& entry,
+                       std::size_t position, const wxString& target, wxFileOffset limit) {
+    const std::uint8_t* bytes = entry.GetSize() > limit ? nullptr : inflater.read(entry, position);
+    if (!bytes) return streamEntry(zip, target, limit);
+    wxLogNull quiet;
+    wxFile out;
+    if (!out.Create(target, false, wxS_DEFAULT)) return Extracted::Failed;
+    const bool written = inflater.size() == 0 || out.Write(bytes, inflater.size()) == inflater.size();
+    if (out.Close() && written) return Extracted::Done;
+    wxRemoveFile(target);
+    return Extracted::Failed;
 }
 
 // The most a record file of each kind can hold: a day of ECG, of voice.
@@ -198,33 +207,44 @@ int RecordArchiver::ExportRecords(ArchiveUserInterface& ui, const std::vector<wx
     wxString failedFile = ok ? wxString() : archive.tempPathFor(path);
     std::string details;
     if (ok) {
-        wxFileOutputStream out(archive.file());
-        wxZipOutputStream zip(out);
         std::map<wxString, std::string> linesOf;
         for (const RecordEntry& entry : index_->GetRecords()) linesOf[entry.key] += formatRecordLine(entry);
+        std::vector<wxString> files;
         std::set<wxString> done;
         for (const wxString& key : keys) {
             // Two rows with one key would put its files in twice, and a second
             // copy makes the import skip the whole record.
-            if (!ok || !done.insert(key).second) continue;
+            if (!done.insert(key).second) continue;
             details += linesOf[key];
 
-            std::vector<wxString> files;
             const wxString header = locateHeader_(key);
+            std::vector<wxString> candidates;
             if (header.empty()) {
                 wxLogWarning("%s", "Couldn't find expected header file: " + key);
-                files = {repositoryPath(key + ".dat"), repositoryPath(key + ".evt"), repositoryPath(key + ".au")};
+                candidates = {repositoryPath(key + ".dat"), repositoryPath(key + ".evt"), repositoryPath(key + ".au")};
             } else {
-                files = {header, withExtension(header, "dat"), withExtension(header, "evt"),
-                         withExtension(header, "au")};
+                candidates = {header, withExtension(header, "dat"), withExtension(header, "evt"),
+                              withExtension(header, "au")};
             }
-            for (const wxString& file : files) {
-                if (!wxFileExists(file)) continue;
-                if (!copyFileToEntry(zip, file, now)) {
-                    ok = false;
-                    failedFile = file;
-                    break;
-                }
+            for (const wxString& file : candidates)
+                if (wxFileExists(file)) files.push_back(file);
+        }
+
+        // Entries are deflated on the cores a few ahead and written in order.
+        ZipArchiveWriter zip(archive.file());
+        ParallelDeflate deflater(files, kDeflateLevel);
+        for (const wxString& file : files) {
+            const ParallelDeflate::Result result = deflater.next();
+            const wxString name = wxFileName(file).GetFullName();
+            if (result.outcome == ParallelDeflate::Outcome::Ready)
+                ok = zip.add(name, now, result.data);
+            else if (result.outcome == ParallelDeflate::Outcome::TooLargeToHold)
+                ok = zip.addFileStreamed(name, now, file, kDeflateLevel);
+            else
+                ok = false;
+            if (!ok) {
+                failedFile = file;
+                break;
             }
         }
         // The entry list goes straight into the archive: no copy of patient
@@ -232,11 +252,10 @@ int RecordArchiver::ExportRecords(ArchiveUserInterface& ui, const std::vector<wx
         // link someone left there. A list an earlier version left is removed.
         removeWorkingDetails();
         if (ok) {
-            ok = zip.PutNextEntry(kDetails, now, details.size()) && zip.Write(details.data(), details.size()).IsOk() &&
-                 zip.CloseEntry();
+            ok = zip.add(kDetails, now, ParallelDeflate::deflateBytes(details.data(), details.size(), kDeflateLevel));
             if (!ok) failedFile = kDetails;
         }
-        if (!zip.Close() || !out.IsOk()) {
+        if (!zip.finish()) {
             if (ok) failedFile = archive.tempPathFor(path);
             ok = false;
         }
@@ -303,6 +322,10 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     });
     bool haveDetails = false;
 
+    // Entries are read whole from the file where that is safe, inflated a few
+    // ahead on a second core; through the zip stream otherwise.
+    auto inflater = std::make_unique<ZipEntryInflater>(path, true);
+
     ProgressReporter& progress = ui.progress();
     progress.open(_("Progress..."), _("Extracting records from archive"), total, false);
     ImportState state;
@@ -310,6 +333,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     int number = 0;
     for (std::unique_ptr<wxZipEntry> entry(zip->GetNextEntry()); entry; entry.reset(zip->GetNextEntry())) {
         progress.update(std::min(++number, total));
+        inflater->moveTo(number - 1);
         const wxString name = entry->GetInternalName();
         const wxString key = entryKey(name);
         const auto refuse = [&](const wxString& reason) {
@@ -390,7 +414,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             state.order.push_back(key);
         }
         StagedRecord& record = state.staged[key];
-        const Extracted result = extractEntry(*zip, record.staging->path(name), limit);
+        const Extracted result = extractEntry(*zip, *inflater, *entry, number - 1, record.staging->path(name), limit);
         if (result == Extracted::TooLarge) {
             refuse("larger than a record's ." + extension + " can be");
             continue;
@@ -408,6 +432,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     // The records taken stand whole; the rest of the archive cannot be reached.
     const bool endedEarly = number < total || zip->GetLastError() == wxSTREAM_READ_ERROR;
     if (endedEarly) wxLogError("%s", archiveName + " ended before all its entries were read");
+    inflater.reset();
     zip.reset();
     file.reset();
     if (detailsReader.refusedLines() > 0)

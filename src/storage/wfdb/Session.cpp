@@ -317,10 +317,26 @@ long Session::strtim(const wxString& text) const {
     return inputLength_;
 }
 
+bool Session::SignalFile::readFrame() {
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::size_t size = frame.size();
+    if (block.size() - blockAt < size) {
+        block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(blockAt));
+        blockAt = 0;
+        const std::size_t kept = block.size();
+        block.resize(std::max(kBlock, size));
+        block.resize(kept + std::fread(block.data() + kept, 1, block.size() - kept, file));
+        if (block.size() < size) return false;
+    }
+    std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(blockAt), size, frame.begin());
+    blockAt += size;
+    return true;
+}
+
 int Session::getvec(int* vector) {
     if (inputFiles_.empty() || framesRead_ >= inputLength_) return -1;
     for (auto& f : inputFiles_) {
-        if (std::fread(f->frame.data(), 1, f->frame.size(), f->file) != f->frame.size()) return -3;
+        if (!f->readFrame()) return -3;
         for (std::size_t i = 0; i < f->signals.size(); ++i) {
             Input& in = inputs_[f->signals[i]];
             const int value = in.decoder.decode(f->frame[i]);

@@ -87,6 +87,10 @@ private:
         std::FILE* file = nullptr;
         std::vector<int> signals; // in frame order
         std::vector<uint8_t> frame;
+        // Input only: frames are taken from a block read ahead, one read per block.
+        std::vector<uint8_t> block;
+        std::size_t blockAt = 0;
+        bool readFrame();
     };
     struct Output {
         SignalInfo info;
