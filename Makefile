@@ -59,14 +59,41 @@ pot:
 	  --add-comments=TRANSLATORS: --package-name=Velyra --sort-by-file -o data/Languages/vlrmsgs.pot \
 	  $$(find src -name '*.cpp' | sort)
 
-# The Windows driver launcher, cross-compiled for both widths and run under wine.
-# Not part of `test`: the toolchains and wine take about 340 MB.
+# Windows: `make windows` cross-builds velyra.exe, velyra-cli.exe and the
+# driver launcher into build-windows/run (MinGW-w64, the wxWidgets that
+# scripts/install-windows-deps.sh builds once per machine into
+# $(VELYRA_WINDOWS_CACHE)); `make test-windows` runs core_tests.exe, the window
+# and the command line under wine, and the launcher for both widths;
+# `make windows-installer` makes the NSIS installer. Not part of `test`:
+# the toolchain, wine and the toolkit build take about 1 GB and most of an hour.
 WINDOWS_BUILD_DIR ?= build-windows
+VELYRA_WINDOWS_CACHE ?= /var/cache/velyra-windows
+export VELYRA_WINDOWS_CACHE
 WINDOWS_FLAGS = -std=c++17 -O2 -Wall -Wextra -Werror -municode -mwindows -static -s
-.PHONY: test-windows
-test-windows:
+.PHONY: windows-deps windows test-windows windows-installer test-windows-installer
+
+windows-deps:
 	@bash scripts/install-windows-deps.sh
+
+windows: windows-deps
+	@cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target velyra velyra-cli driver-launcher run_folder translations
+
+test-windows: windows build
+	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target core_tests
 	@mkdir -p $(WINDOWS_BUILD_DIR)/x64 $(WINDOWS_BUILD_DIR)/x86
 	x86_64-w64-mingw32-g++ $(WINDOWS_FLAGS) -o $(WINDOWS_BUILD_DIR)/x64/driver-launcher.exe src/launcher/WindowsMain.cpp
 	i686-w64-mingw32-g++ $(WINDOWS_FLAGS) -o $(WINDOWS_BUILD_DIR)/x86/driver-launcher.exe src/launcher/WindowsMain.cpp
 	@bash tests/launcher/windows/wine-test.sh $(WINDOWS_BUILD_DIR)
+	@bash tests/windows/run.sh $(WINDOWS_BUILD_DIR) $(BUILD_DIR)
+
+# Velyra-Setup-<version>.exe in build-windows; VELYRA_WINDOWS_DRIVERS=DIR adds
+# the vendors' driver packages (DIR/x64/doinstx64.exe, DIR/x86/doinstx86.exe),
+# which are not kept in the sources.
+windows-installer: windows
+	@bash packaging/windows/make-installer.sh $(WINDOWS_BUILD_DIR)
+
+# Installs the installer silently into a fresh wine prefix, runs the installed
+# velyra-cli.exe --version, uninstalls and checks nothing is left.
+test-windows-installer: windows-installer
+	@bash tests/windows/installer-test.sh $(WINDOWS_BUILD_DIR)

@@ -29,4 +29,9 @@ function(velyra_wx_target name libs)
 endfunction()
 
 velyra_wx_target(wx::base "base")
-velyra_wx_target(wx::gui "media,html,adv,core,base")
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  # The cross-built toolkit has only the libraries the program uses.
+  velyra_wx_target(wx::gui "media,adv,core,base")
+else()
+  velyra_wx_target(wx::gui "media,html,adv,core,base")
+endif()

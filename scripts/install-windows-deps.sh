@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Windows cross-compilers and wine for `make test-windows`.
-# Kept apart from install-deps.sh: about 340 MB that the everyday build and CI
-# do not need. Idempotent: does nothing when everything is already there.
+# Installs the Windows toolchain for `make windows` and `make test-windows`:
+# MinGW-w64, wine, NSIS (scripts/packages/windows.txt), and wxWidgets 3.2
+# cross-built from Debian's own source package into a cache outside the build
+# folder ($VELYRA_WINDOWS_CACHE, default /var/cache/velyra-windows), so that
+# it is built once per machine. Idempotent: does nothing when all is there.
+# Kept apart from install-deps.sh: the everyday build and CI need none of it.
 # With WINE32=1 it also adds the i386 architecture and wine32, so that the
 # 32-bit launcher runs too: some hundred i386 libraries, and system packages
 # upgraded to the versions of their i386 twins. Best on a machine of your own.
 set -euo pipefail
 
-PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64)
+here=$(cd "$(dirname "$0")" && pwd)
+CACHE=${VELYRA_WINDOWS_CACHE:-/var/cache/velyra-windows}
+HOST=x86_64-w64-mingw32
+mapfile -t PACKAGES < <(sed 's/#.*//' "$here/packages/windows.txt" | tr -s ' \t' '\n\n' | sed '/^$/d' | sort -u)
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -32,3 +38,69 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO "${APT[@]}" update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# --- wxWidgets 3.2 for Windows, from Debian's source package ----------------
+WX_PREFIX="$CACHE/wx-$HOST"
+if [ -x "$WX_PREFIX/bin/wx-config" ]; then
+  exit 0
+fi
+
+# `apt-get source` needs a deb-src line for the mirror the machine already uses.
+if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
+  mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null \
+             | grep -m1 '/debian/$' || echo http://deb.debian.org/debian/)
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "install-windows-deps: adding the source lines of $mirror $suite"
+  $SUDO tee /etc/apt/sources.list.d/velyra-debian-src.sources >/dev/null <<SRC
+Types: deb-src
+URIs: $mirror
+Suites: $suite $suite-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  $SUDO "${APT[@]}" update -qq
+fi
+
+$SUDO mkdir -p "$CACHE"
+$SUDO chown "$(id -u):$(id -g)" "$CACHE"
+work="$CACHE/build-wx"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+# apt checks the .dsc against the signed Sources index, dpkg-source checks the
+# tarballs against the .dsc (and the .dsc's own signature when the uploaders'
+# keyring, Debian's debian-keyring, is installed; else it warns and goes on).
+echo "install-windows-deps: fetching Debian's wxwidgets3.2 source package"
+apt-get source --download-only wxwidgets3.2 >/dev/null 2>&1 \
+  || { echo "install-windows-deps: apt-get source wxwidgets3.2 failed" >&2; exit 1; }
+dsc=$(ls wxwidgets3.2_*.dsc)
+dpkg-source --require-valid-signature -x "$dsc" wx >/dev/null 2>&1 \
+  || dpkg-source -x "$dsc" wx
+echo "install-windows-deps: checked and unpacked $dsc"
+
+# Static libraries of the parts the program uses (base, core, adv, media) with
+# the MSW port; Debian's repacked source has no bundled png/jpeg/tiff/expat,
+# and the program needs none of them (pictures are SVG, rendered by nanosvg;
+# wxSVGFileDC, which would need libpng, is not used).
+mkdir -p wx/build-msw
+launcher=""
+if command -v ccache >/dev/null; then launcher="ccache "; fi
+cd wx/build-msw
+../configure --host=$HOST --build="$(gcc -dumpmachine)" --prefix="$WX_PREFIX" \
+  CC="$launcher$HOST-gcc-posix" CXX="$launcher$HOST-g++-posix" \
+  --with-msw --disable-shared --enable-unicode --disable-debug_info \
+  --with-zlib=sys --with-regex=builtin --without-libpng --without-libjpeg --without-libtiff \
+  --without-expat --without-liblzma --without-libcurl --without-opengl \
+  --disable-xrc --disable-aui --disable-ribbon --disable-propgrid --disable-richtext \
+  --disable-stc --disable-webview --disable-webrequest --disable-secretstore \
+  --disable-sockets --disable-ipc --disable-protocols --disable-url --disable-fs_inet \
+  --disable-html --disable-svg --disable-grid --disable-dataviewctrl --disable-treelist \
+  --disable-wizarddlg --disable-joystick --enable-mediactrl --disable-tests >config.out 2>&1 \
+  || { tail -40 config.out >&2; exit 1; }
+echo "install-windows-deps: building wxWidgets for $HOST (takes a while, once per machine)"
+start=$(date +%s)
+nice -n 10 make -j"${WINDOWS_JOBS:-2}" >make.out 2>&1 || { tail -40 make.out >&2; exit 1; }
+make install >/dev/null
+echo "install-windows-deps: wxWidgets built in $(( ($(date +%s) - start) / 60 )) min into $WX_PREFIX"
+cd "$CACHE"
+rm -rf "$work"

@@ -146,7 +146,7 @@ wxString MainFrame::SelectCatalogueFile(std::vector<wxString>* tried) const {
 void MainFrame::LoadCatalogue() {
     std::vector<wxString> tried;
     const wxString path = SelectCatalogueFile(&tried);
-    catalogue_ = std::make_unique<EventCatalogue>(std::string(path.fn_str()));
+    catalogue_ = std::make_unique<EventCatalogue>(std::string(path.mb_str(*wxConvFileName)));
     if (!path.empty() && catalogue_->isLoaded()) {
         wxLogMessage("Event catalogue %s (revision %s)", path, wxString::FromUTF8(catalogue_->revision().c_str()));
     } else {

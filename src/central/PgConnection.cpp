@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace velyra::central {
 
@@ -134,6 +135,13 @@ void PgConnection::close() {
 bool PgConnection::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
 std::string PgConnection::user() const { return conn_ && PQuser(conn_) ? PQuser(conn_) : ""; }
+
+std::string PgConnection::quotedIdentifier(const std::string& name) const {
+    if (!conn_) return std::string();
+    std::unique_ptr<char, decltype(&PQfreemem)> quoted(PQescapeIdentifier(conn_, name.c_str(), name.size()),
+                                                       &PQfreemem);
+    return quoted ? std::string(quoted.get()) : std::string();
+}
 
 PgResult PgConnection::exec(const std::string& sql, const std::vector<PgParam>& params, bool binaryResult) {
     if (!conn_) return PgResult();

@@ -72,6 +72,9 @@ public:
     pg_conn* get() const { return conn_; }
     // The login the server knows this session by.
     std::string user() const;
+    // The name as a quoted SQL identifier, for the statements that cannot take
+    // it as a parameter (GRANT); empty when it cannot be quoted.
+    std::string quotedIdentifier(const std::string& name) const;
 
     PgResult exec(const std::string& sql, const std::vector<PgParam>& params = {}, bool binaryResult = false);
     // A status for a result that is not ok: lost connection, refusal, fault.

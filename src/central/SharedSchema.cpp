@@ -3,8 +3,6 @@
 #include "central/PgConnection.h"
 #include "central/SharedSchemaMigrations.h"
 
-#include <libpq-fe.h>
-
 #include <memory>
 
 namespace velyra::central {
@@ -94,9 +92,8 @@ const char* SharedSchema::databaseRoleName(Role role) {
 Status SharedSchema::grant(PgConnection& connection, Role role, const std::string& login) {
     if (login.empty()) return Status::of(Outcome::Refused, "granting: no user named");
     // A role name cannot be a statement parameter: the login goes in as a quoted identifier.
-    std::unique_ptr<char, decltype(&PQfreemem)> quoted(
-        PQescapeIdentifier(connection.get(), login.c_str(), login.size()), &PQfreemem);
-    if (!quoted) return Status::of(Outcome::Refused, "granting: the user name cannot be used");
+    const std::string quoted = connection.quotedIdentifier(login);
+    if (quoted.empty()) return Status::of(Outcome::Refused, "granting: the user name cannot be used");
     const std::string role_name = databaseRoleName(role);
 
     Status status = connection.begin();
@@ -107,7 +104,7 @@ Status SharedSchema::grant(PgConnection& connection, Role role, const std::strin
         connection.rollback();
         return Status::of(Outcome::NotFound, "granting: there is no database user " + login);
     }
-    const PgResult granted = connection.exec("GRANT " + role_name + " TO " + quoted.get());
+    const PgResult granted = connection.exec("GRANT " + role_name + " TO " + quoted);
     if (!granted.ok()) return fail(connection, granted, "granting " + role_name + " to " + login);
     const PgResult logged = connection.exec("SELECT velyra.log_action(NULL, 'grant', $1)",
                                             {PgParam::text(role_name + " to " + login)});

@@ -3,6 +3,7 @@
 #include "central/PgConnection.h"
 #include "central/SharedRepository.h"
 #include "central/SharedSchema.h"
+#include "cli/TerminalPrompt.h"
 #include "storage/RecordsIndex.h"
 
 #include <unistd.h>
@@ -78,11 +79,8 @@ bool isDate(const std::string& text) {
 std::string askPassword(const std::string& user) {
     if (!isatty(STDIN_FILENO)) return std::string();
     const std::string prompt = "Password for database user " + user + ": ";
-    // getpass reads from the controlling terminal without echo.
-    char* typed = getpass(prompt.c_str());
-    if (!typed) return std::string();
-    std::string password = typed;
-    std::memset(typed, 0, std::strlen(typed));
+    std::string password;
+    if (!askOnTerminal(prompt, true, password)) return std::string();
     return password;
 }
 

@@ -16,5 +16,8 @@ PaperSize letterPaper();
 PaperSize paperForLocale(const std::string& localeName);
 // The locale that sets paper in this process's environment: LC_ALL, LC_PAPER, LANG.
 std::string paperLocaleFromEnvironment();
+// The paper of the process's locale as the program has set it up: the
+// LC_PAPER category on Linux, the user's regional settings on Windows.
+PaperSize systemPaper();
 
 } // namespace velyra

@@ -11,8 +11,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <clocale>
-
 namespace velyra {
 namespace {
 
@@ -51,8 +49,7 @@ ExportOptions StandardExportDialog::Options() const {
     options.format = caseReport_ ? ExportFormat::Report : kFormats[format_->GetSelection()];
     options.folder = folder_->GetPath();
     options.withPatient = patient_ && patient_->GetValue();
-    const char* paperLocale = std::setlocale(LC_PAPER, nullptr);
-    options.paper = paperForLocale(paperLocale ? paperLocale : "C");
+    options.paper = systemPaper();
     return options;
 }
 

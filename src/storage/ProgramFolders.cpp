@@ -3,7 +3,6 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
-#include <wx/utils.h>
 
 namespace velyra {
 namespace {
@@ -41,10 +40,16 @@ wxString defaultWorkingFolder(const wxString& programFolder, const wxString& xdg
     return base + "/velyra";
 }
 
-wxString defaultWorkingFolder(const wxString& programFolder) {
-    wxString xdg;
-    wxGetEnv("XDG_DATA_HOME", &xdg);
-    return defaultWorkingFolder(programFolder, xdg, wxGetHomeDir());
+wxString windowsWorkingFolder(const wxString& programFolder, const std::vector<wxString>& programFilesFolders,
+                              const wxString& localAppData) {
+    if (localAppData.empty()) return programFolder;
+    const auto spelt = [](const wxString& folder) {
+        return wxFileName::DirName(folder, wxPATH_WIN).GetPath(wxPATH_GET_SEPARATOR, wxPATH_WIN).Lower();
+    };
+    const wxString program = spelt(programFolder);
+    for (const wxString& protectedFolder : programFilesFolders)
+        if (!protectedFolder.empty() && program.StartsWith(spelt(protectedFolder))) return localAppData + "\\Velyra";
+    return programFolder;
 }
 
 wxString joinPaths(const std::vector<wxString>& paths) {

@@ -25,7 +25,15 @@ std::vector<wxString> dataFolders(const wxString& programFolder);
 // $XDG_DATA_HOME/velyra, or ~/.local/share/velyra when that is unset or not absolute.
 wxString defaultWorkingFolder(const wxString& programFolder, const wxString& xdgDataHome, const wxString& home);
 
-// The same, from this process's environment.
+// On Windows: the program's own folder, unless it is installed under one of
+// the Program Files folders, which users cannot write; then
+// "<localAppData>\Velyra". Folders compare without regard to case or to the
+// way they are spelt (slashes, a trailing separator).
+wxString windowsWorkingFolder(const wxString& programFolder, const std::vector<wxString>& programFilesFolders,
+                              const wxString& localAppData);
+
+// The working folder from this process's environment: the first rule on
+// Linux, the Windows rule on Windows.
 wxString defaultWorkingFolder(const wxString& programFolder);
 
 // Paths joined for a log line.

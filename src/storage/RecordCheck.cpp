@@ -1,6 +1,7 @@
 #include "storage/RecordCheck.h"
 
 #include "events/RawEvent.h"
+#include "storage/FilesystemPath.h"
 #include "storage/RecordLimits.h"
 #include "storage/wfdb/HeaderText.h"
 #include "storage/wfdb/Session.h"
@@ -20,7 +21,7 @@ namespace {
 wxLongLong regularFileSize(const wxString& path) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path p(path.fn_str().data());
+    const fs::path p = toFilesystemPath(path);
     if (!fs::is_regular_file(fs::symlink_status(p, error))) return -1;
     const std::uintmax_t size = fs::file_size(p, error);
     return error ? wxLongLong(-1) : wxLongLong(static_cast<wxLongLong_t>(size));

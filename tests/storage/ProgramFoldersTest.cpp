@@ -31,6 +31,29 @@ TEST(ProgramFolders, WorkingFolderIsTheProgramsOwnOnlyWhenItsDataIsBesideIt) {
     }
 }
 
+// Windows: Program Files is not writable for users, so an installed program works in LOCALAPPDATA.
+TEST(ProgramFolders, WindowsWorkingFolderLeavesProgramFilesForLocalAppData) {
+    const std::vector<wxString> programFiles{"C:\\Program Files", "C:\\Program Files (x86)"};
+    const wxString local = "C:\\Users\\u\\AppData\\Local";
+    struct Case {
+        const char* name;
+        wxString program, localAppData, expected;
+    };
+    const Case cases[] = {
+        {"installed", "C:\\Program Files\\Velyra", local, local + "\\Velyra"},
+        {"installed, 32-bit folder", "C:\\Program Files (x86)\\Velyra", local, local + "\\Velyra"},
+        {"other case and slashes", "c:/PROGRAM FILES/Velyra/", local, local + "\\Velyra"},
+        {"unpacked elsewhere", "D:\\Tools\\Velyra", local, "D:\\Tools\\Velyra"},
+        {"a sibling that only starts alike", "C:\\Program Files Extra\\Velyra", local,
+         "C:\\Program Files Extra\\Velyra"},
+        {"no LOCALAPPDATA", "C:\\Program Files\\Velyra", "", "C:\\Program Files\\Velyra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, windowsWorkingFolder(c.program, programFiles, c.localAppData));
+    }
+}
+
 TEST(ProgramFolders, DataIsLookedUpInTheWorkingFolderThenBesideTheProgramThenInstalled) {
     const std::vector<wxString> folders = dataFolders("/opt/velyra/bin");
     ASSERT_EQ(3u, folders.size());

@@ -4,18 +4,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace velyra::test {
 
 TempWorkDir::TempWorkDir() {
-    std::string pattern = (fs::temp_directory_path() / "velyra-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // A fresh folder of our own, as mkdtemp makes it, on every platform.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("velyra-test-" + std::to_string(random() % 1000000000));
+        std::error_code error;
+        if (!fs::create_directory(candidate, error)) continue;
+        fs::permissions(candidate, fs::perms::owner_all, error);
+        path_ = candidate.string();
+    }
+    if (path_.empty()) throw std::runtime_error("no temporary folder could be made");
     previous_ = fs::current_path().string();
     fs::current_path(path_);
 }

@@ -5,6 +5,7 @@
 #include "devices/DeviceNotFoundText.h"
 #include "devices/reader/ParallelReaderPort.h"
 #include "devices/reader/UsbReaderPort.h"
+#include "devices/zuz/PadProtocol.h"
 #include "wxUtility/BigEndian.h"
 
 #include <wx/intl.h>
@@ -282,15 +283,16 @@ wxDateTime DataCellLink::readClock() {
     const int year = bcdField(r[6], 0, 99), month = bcdField(r[5], 1, 12), day = bcdField(r[4], 1, 31);
     const int hour = bcdField(r[2], 0, 23), minute = bcdField(r[1], 0, 59), second = bcdField(r[0], 0, 59);
     if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return wxDateTime();
-    std::tm utc{};
-    utc.tm_year = 2000 + year - 1900;
-    utc.tm_mon = month - 1;
-    utc.tm_mday = day;
-    utc.tm_hour = hour;
-    utc.tm_min = minute;
-    utc.tm_sec = second;
-    // The local zone's offset at that moment, daylight saving included.
-    return wxDateTime(static_cast<time_t>(timegm(&utc)));
+    zuz::ClockFields utc;
+    utc.year = 2000 + year;
+    utc.month = month;
+    utc.day = day;
+    utc.hour = hour;
+    utc.minute = minute;
+    utc.second = second;
+    // Plain calendar arithmetic, no time-zone state: shown later in the local
+    // zone with the offset of that moment, daylight saving included.
+    return zuz::instantFromUtc(utc);
 }
 
 bool DataCellLink::writeClock(const wxDateTime& local) {
@@ -301,16 +303,16 @@ bool DataCellLink::writeClock(const wxDateTime& local) {
     }
     uint8_t r[15];
     clockRead(0x00, 15, r);
-    const time_t ticks = local.GetTicks();  // the daylight-saving rule at that date-time
-    std::tm utc{};
-    gmtime_r(&ticks, &utc);
-    r[0] = toBcd(utc.tm_sec);
-    r[1] = toBcd(utc.tm_min);
-    r[2] = toBcd(utc.tm_hour);
-    r[3] = static_cast<uint8_t>(utc.tm_wday + 1);
-    r[4] = toBcd(utc.tm_mday);
-    r[5] = toBcd(utc.tm_mon + 1);
-    r[6] = toBcd(utc.tm_year % 100);
+    // The instant is absolute: the daylight-saving rule at that date-time was
+    // applied when it was made from the local time.
+    const zuz::ClockFields utc = zuz::utcFields(local);
+    r[0] = toBcd(utc.second);
+    r[1] = toBcd(utc.minute);
+    r[2] = toBcd(utc.hour);
+    r[3] = static_cast<uint8_t>(utc.weekday);  // 1 is Sunday
+    r[4] = toBcd(utc.day);
+    r[5] = toBcd(utc.month);
+    r[6] = toBcd(utc.year % 100);
     if (!isClockReady()) {
         wxLogError("RTC write fialed");
         return false;

@@ -4,7 +4,6 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -39,22 +38,6 @@ std::vector<wxString> subfolders(const wxString& parent) {
 }
 
 } // namespace
-
-CardVolumeSearch defaultCardVolumeSearch(const std::vector<wxString>& cardFolders) {
-    CardVolumeSearch search;
-    search.cardFolders = cardFolders;
-#ifdef _WIN32
-    for (char letter = 'e'; letter <= 'z'; ++letter) search.cardFolders.push_back(wxString(letter) + ":\\");
-#else
-    const wxString user = wxGetUserId();
-    if (!user.empty()) {
-        search.mountParents.push_back("/media/" + user);
-        search.mountParents.push_back("/run/media/" + user);
-    }
-    search.mountParents.push_back("/mnt");
-#endif
-    return search;
-}
 
 std::vector<wxString> cardVolumeCandidates(const CardVolumeSearch& search) {
     std::vector<wxString> candidates = search.cardFolders;

@@ -2,13 +2,14 @@
 
 #include "devices/DeviceChangeSource.h"
 
-struct udev;
-struct udev_monitor;
+#include <memory>
 
 namespace velyra {
 
-// The USB devices attached or removed since the last question, from the
-// kernel's device events (udev). Without udev it never tells.
+// The USB devices attached or removed since the last question: from the
+// kernel's device events (udev) on Linux, from WM_DEVICECHANGE on Windows
+// (a message-only window of the creating thread, whose messages the main
+// loop dispatches). Without that source it never tells.
 class DeviceChangeMonitor : public DeviceChangeSource {
 public:
     DeviceChangeMonitor();
@@ -16,12 +17,12 @@ public:
     DeviceChangeMonitor(const DeviceChangeMonitor&) = delete;
     DeviceChangeMonitor& operator=(const DeviceChangeMonitor&) = delete;
 
-    bool isWatching() const override { return monitor_ != nullptr; }
+    bool isWatching() const override;
     std::vector<DeviceChange> takeChanges() override;
 
+    struct Watcher; // the platform's own
 private:
-    struct udev* udev_ = nullptr;
-    struct udev_monitor* monitor_ = nullptr;
+    std::unique_ptr<Watcher> watcher_;
 };
 
 } // namespace velyra

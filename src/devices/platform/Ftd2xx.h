@@ -82,7 +82,7 @@ public:
     virtual FT_STATUS FT_Close(FT_HANDLE handle) = 0;
 };
 
-// The process's real backend: libftdi1 on this platform.
+// The process's real backend: libftdi1 on Linux, FTD2XX.dll on Windows.
 Ftd2xx& defaultFtd2xx();
 
 } // namespace velyra::ftdi

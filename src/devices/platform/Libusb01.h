@@ -25,7 +25,8 @@ public:
     virtual int usb_close(usb_dev_handle* dev) = 0;
 };
 
-// libusb itself.
+// libusb itself: the system's libusb on Linux, libusb-win32's libusb0.dll,
+// loaded at run time, on Windows.
 Libusb01& libusbTable();
 // The table the USB layer uses; libusb unless replaced.
 Libusb01& currentUsb();

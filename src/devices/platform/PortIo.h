@@ -6,7 +6,7 @@ namespace velyra::portio {
 
 // Byte access to I/O port registers, in the shape of the Inp32/Out32 pair the
 // parallel-port reader transport is written against. The default runs on
-// Linux ppdev; the Data-Cell emulator is another implementation.
+// Linux ppdev or inpout32.dll on Windows; the Data-Cell emulator is another implementation.
 class PortIo {
 public:
     virtual ~PortIo() = default;
@@ -18,15 +18,16 @@ public:
     virtual bool isPresent() { return true; }
 };
 
-// ppdev on /dev/parport0: register base+0 is the data register, base+1 the
-// status register, whatever the base. Without the device, writes are dropped
-// and status reads 0 (the inverted data-in line idles at 1, so no chip seems
-// to answer).
-PortIo& ppdevPortIo();
+// The platform's port access: ppdev on /dev/parport0 on Linux (register
+// base+0 is the data register, base+1 the status register, whatever the
+// base), inpout32.dll on Windows. Without the device or the driver, writes
+// are dropped and status reads 0 (the inverted data-in line idles at 1, so
+// no chip seems to answer).
+PortIo& systemPortIo();
 
-// The port I/O the parallel transport uses; ppdev unless replaced.
+// The port I/O the parallel transport uses; the platform's unless replaced.
 PortIo& currentPortIo();
-// Replaces it (null: back to ppdev); returns the previous one.
+// Replaces it (null: back to the platform's); returns the previous one.
 PortIo* setPortIo(PortIo* io);
 
 } // namespace velyra::portio

@@ -1,5 +1,7 @@
 #include "storage/wfdb/Session.h"
 
+#include "storage/FilesystemPath.h"
+
 #include <wx/crt.h>
 #include <wx/datetime.h>
 #include <wx/filefn.h>
@@ -20,12 +22,12 @@ constexpr std::uintmax_t kMaxHeaderBytes = 1 << 20;
 bool isRegularFile(const wxString& path) {
     std::error_code ignored;
     // Not a folder, device or pipe: opening a pipe would wait for a writer.
-    return std::filesystem::is_regular_file(std::filesystem::path(path.fn_str().data()), ignored);
+    return std::filesystem::is_regular_file(toFilesystemPath(path), ignored);
 }
 
 std::uintmax_t fileSize(const wxString& path) {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path.fn_str().data()), error);
+    const std::uintmax_t size = std::filesystem::file_size(toFilesystemPath(path), error);
     return error ? 0 : size;
 }
 

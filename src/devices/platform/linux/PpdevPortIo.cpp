@@ -53,21 +53,11 @@ private:
     int fd_ = -1;
 };
 
-PortIo* current = nullptr;
-
 } // namespace
 
-PortIo& ppdevPortIo() {
+PortIo& systemPortIo() {
     static PpdevPortIo io;
     return io;
-}
-
-PortIo& currentPortIo() { return current ? *current : ppdevPortIo(); }
-
-PortIo* setPortIo(PortIo* io) {
-    PortIo* previous = current;
-    current = io;
-    return previous;
 }
 
 } // namespace velyra::portio

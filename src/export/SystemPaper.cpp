@@ -1,0 +1,12 @@
+#include "export/PaperSize.h"
+
+#include <clocale>
+
+namespace velyra {
+
+PaperSize systemPaper() {
+    const char* paperLocale = std::setlocale(LC_PAPER, nullptr);
+    return paperForLocale(paperLocale ? paperLocale : "C");
+}
+
+} // namespace velyra
