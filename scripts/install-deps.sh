@@ -5,7 +5,12 @@
 set -euo pipefail
 
 # The package lists in scripts/packages/*.txt: one name a line, "#" starts a comment.
-mapfile -t PACKAGES < <(sed 's/#.*//' "$(dirname "$0")"/packages/*.txt | tr -s ' \t' '\n\n' | sed '/^$/d' | sort -u)
+# windows.txt is install-windows-deps.sh's: the everyday build and CI do not need it.
+lists=()
+for f in "$(dirname "$0")"/packages/*.txt; do
+  [ "$(basename "$f")" = windows.txt ] || lists+=("$f")
+done
+mapfile -t PACKAGES < <(sed 's/#.*//' "${lists[@]}" | tr -s ' \t' '\n\n' | sed '/^$/d' | sort -u)
 LOCALES=(en_GB fr_FR de_DE it_IT es_ES pt_BR tr_TR ru_RU)
 
 SUDO=""
