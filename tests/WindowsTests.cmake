@@ -29,7 +29,16 @@ list(REMOVE_ITEM CORE_TESTS
   # BioSig to read outputs back with
   ${CMAKE_CURRENT_SOURCE_DIR}/export/EdfExportTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/export/CaseReportTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/storage/RepositoryInteropTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/storage/RepositoryInteropTest.cpp
+  # they switch the zone through TZ with Olson names (the Windows C library
+  # knows neither), or test POSIX file modes, resource limits and symbolic links
+  ${CMAKE_CURRENT_SOURCE_DIR}/devices/DataCellLinkTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/devices/PadLinkTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/security/PasswordTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/storage/IncidentRepositoryTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/storage/RecordArchiverTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/storage/RecordsIndexTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/storage/WfdbSessionTest.cpp)
 add_executable(core_tests ${CORE_TESTS})
 target_link_libraries(core_tests PRIVATE velyra_simulation velyra_devices velyra_core wx::base test_support
                                          GTest::gtest_main)

@@ -1,10 +1,9 @@
 ; The Windows installer: the programs, the event catalogues, the translations,
 ; the driver packages and the driver launcher, a Start-menu folder and an
 ; uninstaller. Built by make-installer.sh (makensis -DVERSION -DRUNDIR -DOUTFILE).
-Unicode true
+; A 64-bit installer for the 64-bit program: it also runs where only wine64 is.
+Target amd64-unicode
 SetCompressor /SOLID lzma
-!include "x64.nsh"
-!include "LogicLib.nsh"
 
 !define APPKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velyra"
 
@@ -20,10 +19,6 @@ UninstPage uninstConfirm
 UninstPage instfiles
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "Velyra needs a 64-bit Windows."
-    Abort
-  ${EndIf}
   SetRegView 64
 FunctionEnd
 
