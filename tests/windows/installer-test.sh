@@ -19,7 +19,10 @@ check() { # what, condition...
 }
 
 echo "installer-test: $(basename "$setup") into a fresh prefix"
+# The installer asks for elevation, which wine grants by starting it anew:
+# wait for every process of the prefix, not only for the one started.
 wine "$setup" /S
+wineserver -w
 installed="$WINEPREFIX/drive_c/Program Files/Velyra"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velyra"
 check "program folder" test -f "$installed/velyra.exe" -a -f "$installed/velyra-cli.exe" -a -f "$installed/driver-launcher.exe"
@@ -32,8 +35,11 @@ check "uninstall entry" wine reg query 'HKLM\Software\Microsoft\Windows\CurrentV
 
 # _?= keeps the uninstaller in place so that wine waits for it.
 wine "C:\\Program Files\\Velyra\\Uninstall.exe" /S "_?=C:\\Program Files\\Velyra"
-rm -f "$installed/Uninstall.exe"
-check "program folder removed" test ! -e "$installed"
+wineserver -w
+# The uninstaller cannot delete itself while it runs in place: all else must be gone.
+left=$(ls -A "$installed" 2>/dev/null || true)
+check "program folder emptied" test -z "$left" -o "$left" = "Uninstall.exe"
 check "Start-menu folder removed" test ! -e "$menu"
+[ -e "$menu" ] && ls -la "$menu"
 check "uninstall entry removed" bash -c "! wine reg query 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velyra' >/dev/null 2>&1"
 [ "$failed" = 0 ] && echo "installer-test: passed" || { echo "installer-test: FAILED"; exit 1; }
