@@ -64,9 +64,9 @@ int PadIncidentSource::buildFromPad(ProgressReporter& progress) {
     progress.open(_("Progress..."), _("Building event list"), kBuildRange, false);
     if (fetchNeeded_) {
         // Fetched aside, so a dump that breaks off leaves the last image whole.
-        std::vector<uint8_t> fetched(PadDevice::kMemorySize);
-        if (link_->downloadMemory(fetched.data(), progress)) {
-            image_.swap(fetched);
+        fetched_.resize(PadDevice::kMemorySize);
+        if (link_->downloadMemory(fetched_.data(), progress)) {
+            image_.swap(fetched_);
             fetchNeeded_ = false;
         } else {
             wxLogWarning("Failed download");
