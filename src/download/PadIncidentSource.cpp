@@ -12,6 +12,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace velyra {
 namespace {
@@ -124,7 +125,7 @@ int PadIncidentSource::buildFromPad(ProgressReporter& progress) {
         }
         const int ecgStart = working_[m].parameter;
         info.setEcgSector(ecgStart);
-        if (previous) previous->setEcgEnd(ecgStart - 1);
+        if (previous) previous->setEcgEnd(ecgStart > INT_MIN ? ecgStart - 1 : ecgStart); // any parameter, damaged too
 
         int o = findCode(working_, code.serialFirst, m, 39);
         if (o < 0 || autostart) {

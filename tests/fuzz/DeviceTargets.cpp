@@ -56,15 +56,16 @@ private:
 // The card blocks the input names; every other block reads as erased. A
 // table may name 65535 blocks for each signal of each incident: reading
 // megabytes of erased blocks per input would fuzz the copying, not the
-// parser, so reads beyond a budget fail as a broken link does.
+// parser, so reads beyond a budget per operation fail as a broken link does.
 class BlockCell : public DataCellDevice {
 public:
-    static constexpr int kReadBudget = 1024;
+    static constexpr int kReadBudget = 256; // 128 KiB: the table, the events and a short recording
 
     BlockCell(const uint8_t* data, std::size_t size) {
         for (std::size_t at = 0; at + 4 + kBlockSize <= size; at += 4 + kBlockSize)
             std::copy_n(data + at + 4, kBlockSize, blocks_[readBe32(data + at)].begin());
     }
+    void startOperation() { reads_ = 0; }
     bool readBlock(unsigned block, uint8_t* buffer) override {
         if (++reads_ > kReadBudget) return false;
         const auto it = blocks_.find(block);
@@ -122,8 +123,10 @@ void runDataCellBlocks(const uint8_t* data, std::size_t size) {
     if (source.buildFromDataCell(progress) != CardIncidentSource::kDone) return;
     for (std::size_t i = 0; i < source.incidents().size() && i < kIncidentsRead; ++i) {
         Incident incident(catalogue(), source.incidents()[i].name());
-        if (source.readFromDataCell(static_cast<int>(i), incident, progress) == CardIncidentSource::kDone)
-            incident.buildEventList();
+        cell.startOperation();
+        source.readFromDataCell(static_cast<int>(i), incident, progress);
+        // Also the events a read cut short by the budget had read.
+        if (incident.hasRawEvents()) incident.buildEventList();
     }
 }
 
