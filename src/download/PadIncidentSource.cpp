@@ -12,6 +12,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace velyra {
 namespace {
@@ -64,9 +65,9 @@ int PadIncidentSource::buildFromPad(ProgressReporter& progress) {
     progress.open(_("Progress..."), _("Building event list"), kBuildRange, false);
     if (fetchNeeded_) {
         // Fetched aside, so a dump that breaks off leaves the last image whole.
-        std::vector<uint8_t> fetched(PadDevice::kMemorySize);
-        if (link_->downloadMemory(fetched.data(), progress)) {
-            image_.swap(fetched);
+        fetched_.resize(PadDevice::kMemorySize);
+        if (link_->downloadMemory(fetched_.data(), progress)) {
+            image_.swap(fetched_);
             fetchNeeded_ = false;
         } else {
             wxLogWarning("Failed download");
@@ -124,7 +125,7 @@ int PadIncidentSource::buildFromPad(ProgressReporter& progress) {
         }
         const int ecgStart = working_[m].parameter;
         info.setEcgSector(ecgStart);
-        if (previous) previous->setEcgEnd(ecgStart - 1);
+        if (previous) previous->setEcgEnd(ecgStart > INT_MIN ? ecgStart - 1 : ecgStart); // any parameter, damaged too
 
         int o = findCode(working_, code.serialFirst, m, 39);
         if (o < 0 || autostart) {

@@ -54,6 +54,7 @@ private:
     std::vector<IncidentInfo> incidents_;
     RawEventList working_;
     std::vector<uint8_t> image_;
+    std::vector<uint8_t> fetched_; // the download's buffer, kept for the next one
     bool fetchNeeded_ = true;
 };
 

@@ -94,6 +94,15 @@ EventCatalogue::EventCatalogue(const std::string& path, const std::string& langu
     load(path);
 }
 
+EventCatalogue::EventCatalogue(FromText, const std::string& language)
+    : language_(language), codePage_(catalogueCodePage(language)) {}
+
+EventCatalogue EventCatalogue::fromText(const std::string& text, const std::string& language) {
+    EventCatalogue catalogue(FromText{}, language);
+    catalogue.parse(text);
+    return catalogue;
+}
+
 void EventCatalogue::load(const std::string& path) {
     revision_ = "Unknown";
     loaded_ = false;
@@ -104,7 +113,10 @@ void EventCatalogue::load(const std::string& path) {
     if (!in) return;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return;
+    parse(text);
+}
 
+void EventCatalogue::parse(const std::string& text) {
     const std::vector<std::string> lines = splitLines(text);
     for (std::size_t count = 0; count < lines.size(); ++count) {
         const std::string& line = lines[count];

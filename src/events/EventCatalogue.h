@@ -20,6 +20,9 @@ public:
     // "<language>_zeloptions.conf" gives unless a language is passed.
     explicit EventCatalogue(const std::string& path);
     EventCatalogue(const std::string& path, const std::string& language);
+    // The catalogue a file holding `text` would give, for text that does not
+    // come from a file.
+    static EventCatalogue fromText(const std::string& text, const std::string& language);
 
     bool isLoaded() const { return loaded_; }
     int entryCount() const { return static_cast<int>(entries_.size()); }
@@ -33,7 +36,10 @@ public:
     const EventCodeEntry* findSubCode(const std::string& tableName, int code) const;
 
 private:
+    struct FromText {};
+    EventCatalogue(FromText, const std::string& language);
     void load(const std::string& path);
+    void parse(const std::string& text);
     void parseEntryLine(const std::string& line);
 
     std::vector<EventCodeEntry> entries_;

@@ -3,6 +3,10 @@
 #include "wxUtility/BigEndian.h"
 #include "wxUtility/md5.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace velyra {
 namespace {
 
@@ -37,11 +41,14 @@ void IncidentInfo::setEvtEnd(int last) { evtEnd_ = last < evtSector_ ? evtSector
 
 void IncidentInfo::setEcgEnd(int last) {
     ecgEnd_ = last < ecgSector_ ? ecgSector_ : last;
-    const int n = ecgEnd_ - ecgSector_;
+    // Sector numbers come from the device's records, damaged ones too: wide enough for any two.
+    const int64_t n = int64_t{ecgEnd_} - ecgSector_;
     // A sector holds 3 s of ECG alone, 1.5 s of ECG and ICG interleaved.
-    if (isPad_) durationSeconds_ = (3 * n) / 2;
-    else if (isHxu_) durationSeconds_ = (3 * n + 3) / 2 - 1;
-    else durationSeconds_ = 3 * n + 3;
+    int64_t seconds = 0;
+    if (isPad_) seconds = (3 * n) / 2;
+    else if (isHxu_) seconds = (3 * n + 3) / 2 - 1;
+    else seconds = 3 * n + 3;
+    durationSeconds_ = static_cast<int>(std::min<int64_t>(seconds, INT_MAX));
 }
 
 void IncidentInfo::setSpkEnd(int last) {

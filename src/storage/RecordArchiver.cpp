@@ -1,6 +1,7 @@
 #include "storage/RecordArchiver.h"
 
 #include "storage/AuFile.h"
+#include "storage/OldEventFile.h"
 #include "storage/ParallelDeflate.h"
 #include "storage/RecordCheck.h"
 #include "storage/RecordLimits.h"
@@ -37,9 +38,6 @@ const char* const kDetails = "details.db";
 constexpr std::size_t kCopyChunk = 64 * 1024;
 // libdeflate's default: archives as small as zip -6 makes them, in a third of its time.
 constexpr int kDeflateLevel = 6;
-constexpr int kOldSectorSize = 512;
-constexpr int kOldSectorHeader = 10;
-constexpr int kOldSectorRecords = 500;
 
 wxString repositoryPath(const wxString& fileName) { return wxString(kRepository) + wxFILE_SEP_PATH + fileName; }
 
@@ -112,33 +110,6 @@ wxFileOffset sizeLimit(const wxString& extension) {
 void removeWorkingDetails() {
     wxLogNull quiet;
     if (wxFileName::Exists(kDetails, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) wxRemoveFile(kDetails);
-}
-
-enum class OldEvents { NotOld, Converted, Invalid, Failed };
-
-// Old event files hold the devices' 512-byte sectors: a 10-byte header,
-// 50 records of 10 bytes, 2 spare bytes. Keeps the records only.
-OldEvents upgradeOldEventFile(const wxString& path) {
-    wxFFile in;
-    unsigned char sector[kOldSectorSize];
-    wxFileOffset length = -1;
-    {
-        wxLogNull quiet;
-        if (!in.Open(path, "rb")) return OldEvents::Failed;
-        if (in.Read(sector, 2) < 2 || sector[0] != 0x11 || sector[1] != 0x11) return OldEvents::NotOld;
-        length = in.Length();
-    }
-    wxLogMessage("Upgrading old evt file");
-    if (length < 0 || length % kOldSectorSize != 0) return OldEvents::Invalid;
-
-    wxLogNull quiet;
-    if (!in.Seek(0)) return OldEvents::Failed;
-    SafeReplaceFile out(path);
-    while (in.Read(sector, kOldSectorSize) == static_cast<size_t>(kOldSectorSize))
-        out.write(sector + kOldSectorHeader, kOldSectorRecords);
-    if (in.Error()) return OldEvents::Failed;
-    in.Close();
-    return out.commit() ? OldEvents::Converted : OldEvents::Failed;
 }
 
 // One record as an import takes it: staged whole in a folder of its own
@@ -480,7 +451,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             }
         }
         if (!state.isStaged(key)) continue;
-        const OldEvents upgraded = upgradeOldEventFile(staging.path(key + ".evt"));
+        const OldEvents upgraded = UpgradeOldEventFile(staging.path(key + ".evt"));
         if (upgraded == OldEvents::Invalid || upgraded == OldEvents::Failed) {
             wxLogError("%s", key + (upgraded == OldEvents::Invalid
                                         ? " can't be imported from old format.  It appears to be invalid."

@@ -271,5 +271,30 @@ TEST(EventCatalogue, ReadsEightBitTextsInTheCodePageOfItsLanguage) {
     EXPECT_EQ("Şok", EventCatalogue(dir.path() + "/events.conf", "tr").entries()[0].text());
 }
 
+// Text that never was a file reads as the same text in a file would.
+TEST(EventCatalogue, ReadsTextAsItReadsAFileHoldingIt) {
+    test::TempWorkDir dir;
+    const std::string text = "#\t$Revision: 7.2 $\n"
+                             "event\t5\tEV_SYS_SHOCK\t-\tfalse\ttrue\t\xDEok\t-\t-\t10\r\n"
+                             "event\tx\tEV_NEXT\tal\ttrue\tfalse\tNext\t-\ttrue\ty\n";
+    dir.write("events.conf", text);
+    const EventCatalogue fromFile(dir.path() + "/events.conf", "tr");
+    const EventCatalogue fromText = EventCatalogue::fromText(text, "tr");
+    EXPECT_TRUE(fromText.isLoaded());
+    EXPECT_EQ(fromFile.revision(), fromText.revision());
+    ASSERT_EQ(2, fromText.entryCount());
+    ASSERT_EQ(fromFile.entryCount(), fromText.entryCount());
+    for (int i = 0; i < fromText.entryCount(); ++i) {
+        const EventCodeEntry& a = fromFile.entries()[i];
+        const EventCodeEntry& b = fromText.entries()[i];
+        EXPECT_EQ(a.code(), b.code());
+        EXPECT_EQ(a.mnemonic(), b.mnemonic());
+        EXPECT_EQ(a.tableName(), b.tableName());
+        EXPECT_EQ(a.text(), b.text());
+        EXPECT_EQ(a.style(), b.style());
+    }
+    EXPECT_EQ("Şok", fromText.entries()[0].text());
+}
+
 } // namespace
 } // namespace velyra

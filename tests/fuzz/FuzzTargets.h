@@ -20,8 +20,8 @@ struct Target {
     const char* name;
     void (*run)(const uint8_t* data, std::size_t size);
 };
-// catalogue, wfdb_header, record_files, records_index, archive_import,
-// hxu_card, zuz_image, datacell_blocks.
+// catalogue, wfdb_header, record_files, event_file, records_index,
+// archive_import, hxu_card, zuz_image, datacell_blocks.
 const std::vector<Target>& targets();
 const Target* findTarget(const std::string& name);
 

@@ -1,9 +1,13 @@
 // Writes the seed inputs of every fuzz target with the project's own
 // writers: a saved record, an index, an exported archive, an HXU card, a ZUZ
-// memory image and a Data-Cell, each as the program makes them.
+// memory image and a Data-Cell, each as the program makes them. Recordings
+// are cut to a few seconds: every event stays, and the mutations land where
+// the parsers read structure rather than in minutes of samples, which they
+// only copy.
 // Usage: fuzz_seeds CORPUS_FOLDER
 #include "fuzz/FuzzTargets.h"
 
+#include "download/PadIncidentSource.h"
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
 #include "simulation/DataCellEmulator.h"
@@ -19,6 +23,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +58,30 @@ private:
     SilentProgress progress_;
 };
 
+constexpr std::size_t kSeedEcgSamples = 1024; // 6 s at 170.66 Hz
+constexpr std::size_t kSeedVoiceSamples = 4096; // 1 s
+
+void shorten(sim::SyntheticIncident& incident) {
+    if (incident.ecg.size() > kSeedEcgSamples) incident.ecg.resize(kSeedEcgSamples);
+    if (incident.icg.size() > kSeedEcgSamples) incident.icg.resize(kSeedEcgSamples);
+    if (incident.voice.size() > kSeedVoiceSamples) incident.voice.resize(kSeedVoiceSamples);
+}
+
+// The old archives' event file: the records in 512-byte device sectors, each
+// with a 10-byte header starting 0x11 0x11 and 2 spare bytes.
+std::string oldEventFile(const std::string& records) {
+    constexpr std::size_t kPerSector = 500;
+    std::string file;
+    for (std::size_t at = 0; at < records.size(); at += kPerSector) {
+        std::string sector(512, '\xFF');
+        sector[0] = sector[1] = '\x11';
+        std::fill(sector.begin() + 2, sector.begin() + 10, '\0');
+        sector.replace(10, std::min(kPerSector, records.size() - at), records, at, kPerSector);
+        file += sector;
+    }
+    return file;
+}
+
 wxDateTime when(int day) { return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), wxDateTime::Mar, 2026, 14, 30, 5); }
 
 } // namespace
@@ -86,6 +115,7 @@ int main(int argc, char** argv) {
             scenario.withVoice = i == 0;
             sim::SyntheticIncident synthetic;
             if (!sim::buildIncident(catalogue, scenario, synthetic)) return 1;
+            shorten(synthetic);
             Incident incident(catalogue, wxString::Format("REC%d", i));
             incident.ecg() = synthetic.ecg;
             if (!synthetic.icg.empty()) incident.icg() = synthetic.icg;
@@ -102,6 +132,8 @@ int main(int argc, char** argv) {
                                               readFile(base + ".evt")};
             if (fs::exists(base + ".au")) parts.push_back(readFile(base + ".au"));
             writeSeed(corpus, "record_files", "saved" + std::to_string(i), fuzz::joinParts(parts));
+            writeSeed(corpus, "event_file", "saved" + std::to_string(i), parts[2]);
+            writeSeed(corpus, "event_file", "old-format" + std::to_string(i), oldEventFile(parts[2]));
         }
     }
     writeSeed(corpus, "records_index", "two-records", fuzz::joinParts({readFile("cache.index"), readFile("cache.db")}));
@@ -113,10 +145,25 @@ int main(int argc, char** argv) {
     }
 
     {
+        // The demo card's four kinds of incident.
         sim::HxuCardImage card;
         fs::create_directories("card");
-        if (!sim::buildDemoHxuCard(catalogue, sim::HxuCardSettings(), when(5), 4, card) || !card.write("card"))
-            return 1;
+        const sim::HxuCardSettings settings;
+        for (int i = 0; i < 4; ++i) {
+            sim::Scenario scenario;
+            switch (i) {
+            case 0: scenario = sim::selfTestStart(sim::DeviceKind::Hxu, settings.serial, when(2), true); break;
+            case 1: scenario = sim::typicalRescue(sim::DeviceKind::Hxu, settings.serial, when(3)); break;
+            case 2: scenario = sim::selfTestStart(sim::DeviceKind::Hxu, settings.serial, when(4), false); break;
+            default: scenario = sim::noShockRescue(sim::DeviceKind::Hxu, settings.serial, when(5)); break;
+            }
+            scenario.settings = settings.device;
+            sim::SyntheticIncident incident;
+            if (!sim::buildIncident(catalogue, scenario, incident)) return 1;
+            shorten(incident);
+            if (!card.add(std::move(incident))) return 1;
+        }
+        if (!card.write("card")) return 1;
         writeSeed(corpus, "hxu_card", "demo-card",
                   fuzz::joinParts({readFile("card/config.dat"), readFile("card/events.dat"), readFile("card/data.dat")}));
     }
@@ -124,7 +171,8 @@ int main(int argc, char** argv) {
         sim::ZuzMemoryImage image;
         if (!sim::buildDemoZuzMemory(catalogue, "24681357", when(5), image)) return 1;
         std::string bytes(image.clockMemory().begin(), image.clockMemory().end());
-        std::size_t used = image.bytes().size();
+        // The event sectors only: the ECG behind them reads erased.
+        std::size_t used = std::min<std::size_t>(image.bytes().size(), PadIncidentSource::kFirstEcgSector * 512);
         while (used > 0 && image.bytes()[used - 1] == 0xFF) --used; // the image reads erased beyond
         bytes.append(image.bytes().begin(), image.bytes().begin() + static_cast<std::ptrdiff_t>(used));
         writeSeed(corpus, "zuz_image", "demo-memory", bytes);

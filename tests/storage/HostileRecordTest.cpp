@@ -99,5 +99,26 @@ TEST(HostileRecord, SerialsFromEventParametersMakeBoundedNames) {
     }
 }
 
+// A ZUZ's ECG start is any event parameter: a damaged one far from the
+// memory still gives the list a duration, never a wrapped negative one.
+TEST(HostileRecord, DurationsOfDamagedEcgRangesNeitherWrapNorGoNegative) {
+    struct Case {
+        int ecgSector, ecgEnd;
+        int seconds;
+    };
+    const Case cases[] = {
+        {128, 2047, 2878},               // a whole memory: 1.5 s a sector
+        {0, 905970107, 1358955160},      // 3 * n beyond int
+        {INT_MIN, INT_MAX, INT_MAX},     // the difference itself beyond int
+        {INT_MAX, INT_MIN, 0},           // an end before the start is the start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ecgSector << ".." << c.ecgEnd);
+        IncidentInfo info(0, c.ecgSector, -1);
+        info.setEcgEnd(c.ecgEnd);
+        EXPECT_EQ(c.seconds, info.durationSeconds());
+    }
+}
+
 } // namespace
 } // namespace velyra

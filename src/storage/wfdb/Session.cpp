@@ -343,7 +343,8 @@ int Session::getvec(int* vector) {
             Input& in = inputs_[f->signals[i]];
             const int value = in.decoder.decode(f->frame[i]);
             if (in.decoder.outOfRange()) return -3; // no sample of this format lies there
-            in.sum = static_cast<uint16_t>(in.sum + value);
+            // The checksum is the sum modulo 2^16: summed unsigned, a sample near the ends of int cannot overflow it.
+            in.sum = static_cast<uint16_t>(in.sum + static_cast<unsigned>(value));
             frame_[f->signals[i]] = value;
         }
     }
