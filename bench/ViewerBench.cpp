@@ -1,8 +1,10 @@
 // The viewer's scroll step (three rows read from the display cache and
-// painted) on a one-hour incident, and one printout trace page at 300 dpi.
+// painted) on a one-hour incident, a zoom step and a pan step of its strips
+// (each painted), and one printout trace page at 300 dpi.
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
 #include "viewer/EcgPrintout.h"
+#include "viewer/EcgStripView.h"
 #include "viewer/EventViewerDialog.h"
 #include "support/PrinterPage.h"
 
@@ -47,6 +49,43 @@ void BM_ScrollStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+// Arg: the rows' length before the step, seconds (10: the default view;
+// 1800: half an hour a row, every sample of the hour on screen).
+void BM_ZoomStep(benchmark::State& state) {
+    velyra::EventViewerDialog viewer(oneHourIncident(), nullptr, nullptr, "", "*Untitled");
+    viewer.SetSize(1100, 900);
+    viewer.Show();
+    velyra::EcgStripView& strips = *viewer.strips();
+    strips.viewport().setSecondsPerRow(static_cast<double>(state.range(0)), 0);
+    strips.ShowFrom(1200);
+    viewer.Update();
+    int direction = 1;
+    for (auto _ : state) {
+        strips.ZoomTime(direction, 1215);
+        strips.Update();
+        direction = -direction;
+    }
+}
+BENCHMARK(BM_ZoomStep)->Arg(10)->Arg(1800)->Unit(benchmark::kMillisecond);
+
+void BM_PanStep(benchmark::State& state) {
+    velyra::EventViewerDialog viewer(oneHourIncident(), nullptr, nullptr, "", "*Untitled");
+    viewer.SetSize(1100, 900);
+    viewer.Show();
+    velyra::EcgStripView& strips = *viewer.strips();
+    strips.viewport().setSecondsPerRow(static_cast<double>(state.range(0)), 0);
+    strips.ShowFrom(0);
+    viewer.Update();
+    double step = state.range(0) / 20.0;
+    for (auto _ : state) {
+        if (strips.viewport().first() + step > strips.viewport().lastFirst() || strips.viewport().first() + step < 0)
+            step = -step;
+        strips.ShowFrom(strips.viewport().first() + step);
+        strips.Update();
+    }
+}
+BENCHMARK(BM_PanStep)->Arg(10)->Arg(1200)->Unit(benchmark::kMillisecond);
 
 void BM_TracePageAt300Dpi(benchmark::State& state) {
     auto incident = oneHourIncident();

@@ -48,6 +48,11 @@ void CairoReportCanvas::polyline(const Points& points) {
     cairo_stroke(cr_);
 }
 
+void CairoReportCanvas::fillRect(double x, double y, double w, double h) {
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_fill(cr_);
+}
+
 void CairoReportCanvas::text(double x, double y, const std::string& utf8, double points, bool bold, Align align) {
     PangoLayout* layout = makeLayout(cr_, utf8, points, bold);
     int w = 0, h = 0;

@@ -23,6 +23,8 @@ public:
     virtual void setLineWidth(double mm) = 0;
     virtual void line(double x1, double y1, double x2, double y2) = 0;
     virtual void polyline(const Points& points) = 0;
+    // A filled rectangle in the current colour, without outline.
+    virtual void fillRect(double x, double y, double w, double h) = 0;
     // y is the top of the text; x its left edge, centre or right edge.
     virtual void text(double x, double y, const std::string& utf8, double points, bool bold, Align align) = 0;
     virtual double textWidth(const std::string& utf8, double points, bool bold) = 0;
