@@ -50,7 +50,7 @@ wxEND_EVENT_TABLE()
 EcgStripView::EcgStripView(wxWindow* parent, const Incident& incident)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(620, 690), wxSIMPLE_BORDER | wxWANTS_CHARS, "strips") {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetMinSize(wxSize(620, 400));
+    SetMinSize(wxSize(620, 640));
     EcgRowSource source(incident);
     ecg_ = source.ReadMillivolts();
     Incident& mutableIncident = const_cast<Incident&>(incident);

@@ -203,39 +203,46 @@ void EventViewerDialog::BuildControls() {
 }
 
 wxSizer* EventViewerDialog::BuildStripControls() {
-    auto* bar = new wxBoxSizer(wxHORIZONTAL);
-    const auto small = [this, bar](int id, const wxString& label, const wxString& tip) {
+    // Two short rows, so the strips keep the viewer's width in long languages.
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    auto* zoom = new wxBoxSizer(wxHORIZONTAL);
+    auto* scale = new wxBoxSizer(wxHORIZONTAL);
+    const auto small = [this](wxSizer* bar, int id, const wxString& label, const wxString& tip) {
         auto* button = new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         button->SetToolTip(tip);
         bar->Add(button, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 2);
     };
-    bar->Add(new wxStaticText(this, wxID_ANY, _("Time scale")), 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 3);
-    small(ID_TIME_OUT, "-", _("Longer rows (zoom out)"));
-    small(ID_TIME_IN, "+", _("Shorter rows (zoom in)"));
-    bar->Add(new wxStaticText(this, wxID_ANY, _("Amplitude")), 0, wxALIGN_CENTRE_VERTICAL | wxLEFT | wxRIGHT, 3);
-    small(ID_GAIN_DOWN, "-", _("Smaller amplitude"));
-    small(ID_GAIN_UP, "+", _("Larger amplitude"));
+    zoom->Add(new wxStaticText(this, wxID_ANY, _("Time scale")), 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 3);
+    small(zoom, ID_TIME_OUT, "-", _("Longer rows (zoom out)"));
+    small(zoom, ID_TIME_IN, "+", _("Shorter rows (zoom in)"));
+    zoom->Add(new wxStaticText(this, wxID_ANY, _("Amplitude")), 0, wxALIGN_CENTRE_VERTICAL | wxLEFT | wxRIGHT, 3);
+    small(zoom, ID_GAIN_DOWN, "-", _("Smaller amplitude"));
+    small(zoom, ID_GAIN_UP, "+", _("Larger amplitude"));
+    auto* clear = new wxButton(this, ID_CLEAR_CALIPERS, _("Clear calipers"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    zoom->Add(clear, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+    heartRate_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    zoom->Add(heartRate_, 1, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+
     paper_ = new wxCheckBox(this, ID_PAPER, _("Paper scale"));
     paper_->SetToolTip(_("True size on this screen: paper speed in mm/s, gain in mm/mV"));
-    bar->Add(paper_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+    scale->Add(paper_, 0, wxALIGN_CENTRE_VERTICAL);
     speed_ = new wxChoice(this, ID_SPEED);
     for (const char* s : {"12.5 mm/s", "25 mm/s", "50 mm/s"}) speed_->Append(s);
-    bar->Add(speed_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
+    scale->Add(speed_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
     gain_ = new wxChoice(this, ID_GAIN);
     for (const char* g : {"5 mm/mV", "10 mm/mV", "20 mm/mV"}) gain_->Append(g);
-    bar->Add(gain_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
-    grid_ = new wxCheckBox(this, ID_GRID, _("Grid"));
-    bar->Add(grid_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 8);
+    scale->Add(gain_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
     auto* calibrate = new wxButton(this, ID_CALIBRATE, _("Calibrate..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    bar->Add(calibrate, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
-    auto* clear = new wxButton(this, ID_CLEAR_CALIPERS, _("Clear calipers"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    bar->Add(clear, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 8);
-    heartRate_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    bar->Add(heartRate_, 1, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
-    return bar;
+    scale->Add(calibrate, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
+    grid_ = new wxCheckBox(this, ID_GRID, _("Grid"));
+    scale->Add(grid_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+    rows->Add(zoom, 0, wxEXPAND | wxBOTTOM, 2);
+    rows->Add(scale, 0, wxEXPAND);
+    return rows;
 }
 
 void EventViewerDialog::ApplyScaleControls() {
+    if (!strips_ || !paper_ || !speed_ || !gain_ || !grid_) return;
     const StripScreenScale& s = strips_->scale();
     paper_->SetValue(s.paper);
     speed_->SetSelection(s.mmPerSecond <= 12.5 ? 0 : s.mmPerSecond <= 25 ? 1 : 2);
@@ -295,6 +302,7 @@ void EventViewerDialog::StripsChanged() {
     scroll_->SetScrollbar(position, v.rows(), v.rowCount() + 1, v.rows());
     timeline_->SetShownSpan(v.first(), std::min(v.duration(), v.first() + v.shownSeconds()));
     heartRate_->SetLabel(HeartRateText());
+    ApplyScaleControls();
 }
 
 wxString EventViewerDialog::HeartRateText() const {

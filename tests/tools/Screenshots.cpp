@@ -289,9 +289,9 @@ private:
         incident->buildEventList();
         auto* viewer = new EventViewerDialog(std::move(incident), &index, frame, start.Format("%d/%m/%Y %H:%M:%S"),
                                              _("*Untitled"));
-        viewer->SetSize(1280, 1000);
         viewer->Show();
         viewer->WaitForAnalysis();
+        viewer->WarpPointer(2, 2); // no tooltip over the strips
         EcgStripView& strips = *viewer->strips();
         capture(viewer, wxString::Format("%s/%s-strips-default.png", out, code));
         // At 25 mm/s and 10 mm/mV with the grid, two calipers on it.
@@ -310,9 +310,9 @@ private:
         strips.HandleKey(WXK_HOME);
         strips.HandleKey('S');
         strips.ZoomTime(1, strips.viewport().first() + 15);
-        strips.ZoomAmplitude(-1);
-        capture(viewer, wxString::Format("%s/%s-strips-vf-zoomed.png", out, code));
         strips.ZoomAmplitude(1);
+        capture(viewer, wxString::Format("%s/%s-strips-vf-zoomed.png", out, code));
+        strips.ZoomAmplitude(-1);
         strips.ZoomTime(-1, strips.viewport().first());
         viewer->ShowRowsAround(75);
         viewer->ShowImpedance(true);
