@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace velyra {
 namespace {
@@ -25,11 +26,24 @@ const Colour kImpedance{0, 90, 200};
 
 Colour styleColour(int style) { return style == 10 ? Colour{220, 0, 0} : style == 5 ? Colour{0, 0, 220} : kTrace; }
 
-bool blankedAt(const StripContent& c, double t) {
-    for (const auto& [from, to] : c.blanked)
-        if (t >= from && t < to) return true;
-    return false;
-}
+// Whether moments, asked in increasing order, lie in a blanked span: one
+// pass over the spans for a whole strip, however many pads-on an hour has.
+class BlankedSpans {
+public:
+    explicit BlankedSpans(const std::vector<std::pair<double, double>>& spans) : spans_(spans) {
+        std::sort(spans_.begin(), spans_.end());
+    }
+    bool at(double t) {
+        while (next_ < spans_.size() && spans_[next_].second <= t) ++next_;
+        for (std::size_t i = next_; i < spans_.size() && spans_[i].first <= t; ++i)
+            if (t < spans_[i].second) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::pair<double, double>> spans_;
+    std::size_t next_ = 0;
+};
 
 void drawGridLines(ReportCanvas& canvas, const StripLayout& l, double step, double lineWidth, Colour colour,
                    double skipMultiple) {
@@ -42,8 +56,11 @@ void drawGridLines(ReportCanvas& canvas, const StripLayout& l, double step, doub
         return std::fabs(q - std::round(q)) < 1e-6;
     };
     if (step * l.mmPerSecond >= 2 * l.resolution) {
-        for (double t = std::ceil(l.firstSecond / step - 1e-9) * step; t <= l.lastSecond() + 1e-9; t += step)
-            if (!isMultiple(t)) canvas.line(l.xOf(t), top, l.xOf(t), bottom);
+        std::vector<ReportCanvas::Segment> segments;
+        const long from = static_cast<long>(std::ceil(l.firstSecond / step - 1e-9));
+        for (long i = from; i * step <= l.lastSecond() + 1e-9; ++i)
+            if (!isMultiple(i * step)) segments.push_back({l.xOf(i * step), top, l.xOf(i * step), bottom});
+        canvas.lines(segments);
     }
 }
 
@@ -57,11 +74,13 @@ void drawGrid(ReportCanvas& canvas, const StripLayout& l) {
         canvas.setColour(colour);
         canvas.setLineWidth(width);
         const int n = static_cast<int>(std::floor(l.topMillivolts / step + 1e-9));
+        std::vector<ReportCanvas::Segment> segments;
         for (int i = -n; i <= n; ++i) {
             const double mv = i * step;
             if (skip > 0 && std::fabs(mv / skip - std::round(mv / skip)) < 1e-6) continue;
-            canvas.line(l.x, l.yOf(mv), right, l.yOf(mv));
+            segments.push_back({l.x, l.yOf(mv), right, l.yOf(mv)});
         }
+        canvas.lines(segments);
     };
     horizontal(l.fineMillivolts, thin, kThinGrid, l.coarseMillivolts);
     horizontal(l.coarseMillivolts, thick, kThickGrid, l.zeroLine ? 1e9 : 0);
@@ -91,6 +110,7 @@ void drawTrace(ReportCanvas& canvas, const StripLayout& l, const StripContent& c
     auto yOf = [&](double mv) { return std::clamp(l.yOf(mv), top, bottom); };
     auto xOf = [&](long k) { return std::clamp(l.xOf(static_cast<double>(k) / c.rate), l.x, l.x + l.width); };
     const double samplesPerColumn = c.rate * l.resolution / l.mmPerSecond;
+    BlankedSpans blanked(c.blanked);
     canvas.setColour(kTrace);
     // As a paper recorder's stylus: the trace stands out of the grid.
     canvas.setLineWidth(std::max(0.3, l.resolution));
@@ -103,7 +123,7 @@ void drawTrace(ReportCanvas& canvas, const StripLayout& l, const StripContent& c
         points.reserve(static_cast<std::size_t>(last - first + 1));
         for (long k = first; k <= last; ++k) {
             const double t = static_cast<double>(k) / c.rate;
-            if (blankedAt(c, t)) {
+            if (blanked.at(t)) {
                 flush();
                 continue;
             }
@@ -112,15 +132,21 @@ void drawTrace(ReportCanvas& canvas, const StripLayout& l, const StripContent& c
         flush();
         return;
     }
+    // One vertical stroke a column from its lowest to its highest sample,
+    // taken with the last sample of the column before so the trace stays
+    // joined: separate segments stroke far faster than a zigzag's joins.
     const long columns = static_cast<long>(std::ceil(l.width / l.resolution));
-    points.reserve(static_cast<std::size_t>(2 * columns + 2));
+    std::vector<ReportCanvas::Segment> segments;
+    segments.reserve(static_cast<std::size_t>(columns + 1));
+    bool joined = false;
+    float previous = 0;
     long k = first;
     for (long col = 0; col <= columns && k <= last; ++col) {
         const long end = std::min(last, static_cast<long>(std::floor((l.firstSecond + (col + 1) * l.resolution / l.mmPerSecond) * c.rate)));
         if (end < k) continue;
         const double t = static_cast<double>(k) / c.rate;
-        if (blankedAt(c, t)) {
-            flush();
+        if (blanked.at(t)) {
+            joined = false;
             k = end + 1;
             continue;
         }
@@ -129,18 +155,18 @@ void drawTrace(ReportCanvas& canvas, const StripLayout& l, const StripContent& c
             lo = std::min(lo, c.ecg[j]);
             hi = std::max(hi, c.ecg[j]);
         }
-        const double x = std::min(l.x + l.width, l.x + col * l.resolution);
-        // Low then high, or high then low, whichever joins the last column's end.
-        if (!points.empty() && points.back().second < yOf(hi)) {
-            points.emplace_back(x, yOf(hi));
-            points.emplace_back(x, yOf(lo));
-        } else {
-            points.emplace_back(x, yOf(lo));
-            points.emplace_back(x, yOf(hi));
+        if (joined) {
+            lo = std::min(lo, previous);
+            hi = std::max(hi, previous);
         }
+        const double x = std::min(l.x + l.width, l.x + (col + 0.5) * l.resolution);
+        const double top = yOf(hi), bottom = std::max(yOf(lo), top + l.resolution);
+        segments.push_back({x, top, x, bottom});
+        previous = c.ecg[end];
+        joined = true;
         k = end + 1;
     }
-    flush();
+    canvas.lines(segments);
 }
 
 void drawBlanked(ReportCanvas& canvas, const StripLayout& l, const StripContent& c) {
@@ -175,7 +201,7 @@ void drawTicks(ReportCanvas& canvas, const StripLayout& l, const std::vector<dou
 // Labels on up to three rows above the grid; a tick runs from under its
 // label to the grid's bottom, so no label may lie across a tick of another
 // event nor a tick across a label. An event whose label finds no room keeps
-// its tick alone.
+// its tick alone, within the grid.
 void drawEvents(ReportCanvas& canvas, const StripLayout& l, const StripContent& c) {
     if (!c.events) return;
     const double rowHeight = l.labelBand / 3;
@@ -189,11 +215,25 @@ void drawEvents(ReportCanvas& canvas, const StripLayout& l, const StripContent& 
     };
     std::vector<Placed> labels;
     std::vector<Tick> ticks;
+    std::map<std::string, double> widths; // labels repeat; measuring text is dear
     const double gap = 0.8;
-    for (const StripEvent& e : *c.events) {
-        if (e.seconds < l.firstSecond || e.seconds > l.lastSecond()) continue;
+    double rowEnd[3] = {-1e9, -1e9, -1e9};
+    const auto first = std::lower_bound(c.events->begin(), c.events->end(), l.firstSecond,
+                                        [](const StripEvent& e, double t) { return e.seconds < t; });
+    for (auto it = first; it != c.events->end() && it->seconds <= l.lastSecond(); ++it) {
+        const StripEvent& e = *it;
         const double x = l.xOf(e.seconds);
-        const double w = canvas.textWidth(e.label, l.labelPoints, false);
+        // Every row still taken at x: no label can be placed, only the tick.
+        if (rowEnd[0] > x && rowEnd[1] > x && rowEnd[2] > x) {
+            canvas.setColour(styleColour(e.style));
+            canvas.setLineWidth(std::max(0.25, l.resolution));
+            canvas.line(x, l.y, x, l.y + l.gridHeight());
+            ticks.push_back({x, -1});
+            continue;
+        }
+        auto known = widths.find(e.label);
+        if (known == widths.end()) known = widths.emplace(e.label, canvas.textWidth(e.label, l.labelPoints, false)).first;
+        const double w = known->second;
         double x0 = std::clamp(x - w / 2, l.x - 6, l.x + l.width + 6 - w);
         double x1 = x0 + w;
         int chosen = -1;
@@ -204,7 +244,7 @@ void drawEvents(ReportCanvas& canvas, const StripLayout& l, const StripContent& 
                 if (p.row < row && x > p.x0 - gap && x < p.x1 + gap) free = false; // the tick would cross it
             }
             for (const Tick& t : ticks)
-                if ((t.row > row || t.row < 0) && t.x > x0 - gap && t.x < x1 + gap) free = false;
+                if (t.row > row && t.x > x0 - gap && t.x < x1 + gap) free = false;
             if (free) chosen = row;
         }
         ticks.push_back({x, chosen});
@@ -213,10 +253,12 @@ void drawEvents(ReportCanvas& canvas, const StripLayout& l, const StripContent& 
         const double labelTop = l.y - (chosen + 1) * rowHeight;
         if (chosen >= 0) {
             labels.push_back({x0, x1, chosen});
+            rowEnd[chosen] = std::max(rowEnd[chosen], x1 + gap);
             canvas.text(x0, labelTop, e.label, l.labelPoints, false, Align::Left);
         }
         canvas.setLineWidth(std::max(0.25, l.resolution));
-        canvas.line(x, chosen >= 0 ? labelTop + rowHeight : l.y - rowHeight / 2, x, l.y + l.gridHeight());
+        // Without a label the tick stays in the grid, clear of every label.
+        canvas.line(x, chosen >= 0 ? labelTop + rowHeight : l.y, x, l.y + l.gridHeight());
     }
 }
 

@@ -6,6 +6,9 @@
 #include <wx/font.h>
 #include <wx/gdicmn.h>
 
+#include <map>
+#include <utility>
+
 class wxDC;
 
 namespace velyra {
@@ -23,6 +26,7 @@ public:
     void setLineWidth(double mm) override;
     void line(double x1, double y1, double x2, double y2) override;
     void polyline(const Points& points) override;
+    void lines(const std::vector<Segment>& segments) override;
     void fillRect(double x, double y, double w, double h) override;
     void text(double x, double y, const std::string& utf8, double points, bool bold, Align align) override;
     double textWidth(const std::string& utf8, double points, bool bold) override;
@@ -39,6 +43,9 @@ private:
     wxColour colour_;
     int penWidth_ = 1;
     double emPerPoint_ = 0; // logical units of one point's em, measured once
+    // Fonts made once per size and weight: a strip asks for a few, often.
+    std::map<std::pair<int, bool>, wxFont> fonts_;
+    std::pair<int, bool> fontInUse_{-1, false};
 };
 
 } // namespace velyra

@@ -23,15 +23,17 @@ public:
         double x0, x1, y0, y1;
         std::string text;
     };
-    std::vector<Line> lines;
+    std::vector<Line> strokes;
     std::vector<Points> polylines;
+    std::vector<Segment> segments; // of lines(), the trace of a dense strip among them
     std::vector<Text> texts;
     Colour colour;
 
     void setColour(Colour c) override { colour = c; }
     void setLineWidth(double) override {}
-    void line(double x1, double y1, double x2, double y2) override { lines.push_back({x1, y1, x2, y2, colour}); }
+    void line(double x1, double y1, double x2, double y2) override { strokes.push_back({x1, y1, x2, y2, colour}); }
     void polyline(const Points& points) override { polylines.push_back(points); }
+    void lines(const std::vector<Segment>& s) override { segments.insert(segments.end(), s.begin(), s.end()); }
     void fillRect(double, double, double, double) override {}
     void text(double x, double y, const std::string& s, double, bool, Align align) override {
         const double w = textWidth(s, 0, false);
@@ -39,12 +41,6 @@ public:
         texts.push_back({x0, x0 + w, y, y + 1, s});
     }
     double textWidth(const std::string& s, double, bool) override { return 0.4 * static_cast<double>(s.size()); }
-
-    std::size_t tracePoints() const {
-        std::size_t n = 0;
-        for (const Points& p : polylines) n += p.size();
-        return n;
-    }
 };
 
 constexpr double kRate = 170.66;
@@ -74,8 +70,12 @@ TEST(EcgStrip, TracePlacesSecondsAndMillivoltsAtTheirScale) {
             EXPECT_LE(x, 260 + 1e-9);
             const double t = 10 + (x - 10) / 25;
             // +1 mV lies 10 mm above the middle (y 40); -3 mV is held at the grid's bottom (y 60).
-            if (t < 14.99) EXPECT_NEAR(30, y, 1e-6) << x;
-            if (t > 15.01) EXPECT_NEAR(60, y, 1e-6) << x;
+            if (t < 14.99) {
+                EXPECT_NEAR(30, y, 1e-6) << x;
+            }
+            if (t > 15.01) {
+                EXPECT_NEAR(60, y, 1e-6) << x;
+            }
         }
 }
 
@@ -88,15 +88,17 @@ TEST(EcgStrip, AWholeHourOnOneRowCostsAFewPointsAColumn) {
     StripLayout l = tenSeconds(0);
     l.mmPerSecond = 250.0 / 3600;
     l.resolution = 0.25; // 1000 columns
+    l.grid = false;
     RecordingCanvas canvas;
     drawEcgStrip(canvas, l, c);
-    EXPECT_LE(canvas.tracePoints(), 2 * 1000u + 4);
-    // The envelope keeps the extremes: ±1 mV reach 30 and 50.
-    double lo = 1e9, hi = -1e9;
-    for (const auto& p : canvas.polylines)
-        for (const auto& pt : p) lo = std::min(lo, pt.second), hi = std::max(hi, pt.second);
-    EXPECT_NEAR(30, lo, 0.01);
-    EXPECT_NEAR(50, hi, 0.01);
+    // One vertical stroke a column, each reaching the extremes (±1 mV at 30 and 50).
+    EXPECT_LE(canvas.segments.size(), 1001u);
+    EXPECT_GE(canvas.segments.size(), 999u);
+    for (const auto& s : canvas.segments) {
+        EXPECT_EQ(s.x1, s.x2);
+        EXPECT_NEAR(30, s.y1, 0.01);
+        EXPECT_NEAR(50, s.y2, 0.01);
+    }
 }
 
 TEST(EcgStrip, StartUpTransientIsNotDrawnAsSignal) {
@@ -129,7 +131,7 @@ TEST(EcgStrip, EventTicksDoNotRunThroughLabels) {
     for (const auto& t : canvas.texts)
         if (t.text == "SHOCK #1 (150J)") labels.push_back(t);
     std::vector<RecordingCanvas::Line> ticks;
-    for (const auto& l : canvas.lines)
+    for (const auto& l : canvas.strokes)
         if (l.colour.r == 220 && l.x1 == l.x2) ticks.push_back(l);
     ASSERT_EQ(events.size(), ticks.size());
     EXPECT_GE(labels.size(), 4u);
