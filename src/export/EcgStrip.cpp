@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 namespace velyra {
@@ -364,9 +365,16 @@ std::string caliperText(const Caliper& caliper) {
 double heartRateBetween(const std::vector<double>& beats, double from, double to) {
     const auto a = std::lower_bound(beats.begin(), beats.end(), from);
     const auto b = std::lower_bound(beats.begin(), beats.end(), to);
-    const long n = static_cast<long>(b - a);
-    if (n < 2) return 0;
-    return 60.0 * static_cast<double>(n - 1) / (*(b - 1) - *a);
+    constexpr double kLongestInterval = 3.0;
+    double sum = 0;
+    int intervals = 0;
+    for (auto it = a; it != b && std::next(it) != b; ++it) {
+        const double rr = *std::next(it) - *it;
+        if (rr > kLongestInterval) continue;
+        sum += rr;
+        ++intervals;
+    }
+    return intervals > 0 && sum > 0 ? 60.0 * intervals / sum : 0;
 }
 
 std::string stripTimeText(double seconds, bool tenths) {

@@ -29,7 +29,9 @@ CaliperReadout readCaliper(const Caliper& caliper);
 std::string caliperText(const Caliper& caliper);
 
 // The mean heart rate of the beats within [from, to): per minute from the mean
-// interval between them; 0 with fewer than two beats.
+// interval between neighbouring beats. Intervals over 3 s (below 20/min) are
+// gaps in what the detector marks (fibrillation, compressions), not beats'
+// intervals, and are left out; 0 when no interval remains.
 double heartRateBetween(const std::vector<double>& beats, double from, double to);
 
 struct StripEvent {

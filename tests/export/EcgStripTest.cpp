@@ -210,6 +210,12 @@ TEST(EcgStrip, HeartRateOfAWindowFromDetectedBeats) {
     }
     EXPECT_EQ(0, heartRateBetween({1.0}, 0, 10));
     EXPECT_EQ(0, heartRateBetween({}, 0, 10));
+    // Beats at 60/min, a minute of fibrillation without marks, beats at 60/min: still 60, not 12.
+    std::vector<double> withGap;
+    for (int i = 0; i < 10; ++i) withGap.push_back(i);
+    for (int i = 0; i < 10; ++i) withGap.push_back(70 + i);
+    EXPECT_NEAR(60, heartRateBetween(withGap, 0, 100), 1e-9);
+    EXPECT_EQ(0, heartRateBetween({1.0, 10.0}, 0, 20));
 }
 
 // MIT-BIH record 100: 385 annotated beats in 300 s, about 77/min.
