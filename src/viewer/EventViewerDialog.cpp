@@ -189,6 +189,8 @@ void EventViewerDialog::BuildControls() {
     strips_ = new EcgStripView(this, *incident_);
     strips_->SetScale(LoadStripScale(wxConfigBase::Get(false), this));
     strips_->OnViewChanged([this] { StripsChanged(); });
+    // A plain click on a strip plays the voice from there (a drag measures).
+    strips_->OnTimeClicked([this](double t) { PlayFrom(t); });
     plots->Add(BuildStripControls(), 0, wxEXPAND | wxBOTTOM, 4);
     plots->Add(strips_, 1, wxEXPAND);
     area->Add(plots, 1, wxEXPAND);
@@ -461,9 +463,10 @@ void EventViewerDialog::PlayFrom(double secondsFromIncidentStart) {
 void EventViewerDialog::FollowVoice(double secondsFromIncidentStart) {
     if (!hasControls()) return;
     // The rows move only when the moment leaves them; it then comes to the middle row.
-    // Once the strips draw a playhead that keeps itself in view, this is its place.
-    const int first = firstShownSecond();
-    if (secondsFromIncidentStart < first || secondsFromIncidentStart >= first + 30) ShowRowsAround(secondsFromIncidentStart);
+    const StripViewport& v = strips_->viewport();
+    if (secondsFromIncidentStart < v.first() || secondsFromIncidentStart >= v.first() + v.shownSeconds())
+        ShowRowsAround(secondsFromIncidentStart);
+    strips_->SetPlayhead(secondsFromIncidentStart);
 }
 
 void EventViewerDialog::OnVoiceSlider(wxScrollEvent& event) { SetVoicePosition(event.GetPosition()); }
