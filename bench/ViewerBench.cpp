@@ -1,8 +1,10 @@
 // The viewer's scroll step (three rows read from the display cache and
-// painted) on a one-hour incident, and one printout trace page at 300 dpi.
+// painted) on a one-hour incident, a zoom step and a pan step of its strips
+// (each painted), and one printout trace page at 300 dpi.
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
 #include "viewer/EcgPrintout.h"
+#include "viewer/EcgStripView.h"
 #include "viewer/EventViewerDialog.h"
 #include "support/PrinterPage.h"
 
@@ -47,6 +49,48 @@ void BM_ScrollStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+// A step and the strips drawn after it, as their paint draws them (into a
+// bitmap: under Xvfb a window's paint may be skipped). The strips 1000 x 700
+// pixels, three rows. Arg: the rows' length before the step, seconds
+// (10: the default view; 1800: half an hour a row, every sample of the hour
+// in the three rows).
+struct StripBench {
+    velyra::EventViewerDialog viewer{oneHourIncident(), nullptr, nullptr, "", "*Untitled"};
+    velyra::EcgStripView& strips = *viewer.strips();
+    wxBitmap bitmap{1000, 700};
+    wxMemoryDC dc{bitmap};
+    explicit StripBench(double rowSeconds) {
+        strips.SetSize(1000, 700);
+        strips.viewport().setSecondsPerRow(rowSeconds, 0);
+    }
+    void draw() { strips.Render(dc, wxSize(1000, 700)); }
+};
+
+void BM_ZoomStep(benchmark::State& state) {
+    StripBench b(static_cast<double>(state.range(0)));
+    b.strips.ShowFrom(1200);
+    int direction = 1;
+    for (auto _ : state) {
+        b.strips.ZoomTime(direction, 1215);
+        b.draw();
+        direction = -direction;
+    }
+}
+BENCHMARK(BM_ZoomStep)->Arg(10)->Arg(1800)->Unit(benchmark::kMillisecond);
+
+void BM_PanStep(benchmark::State& state) {
+    StripBench b(static_cast<double>(state.range(0)));
+    b.strips.ShowFrom(0);
+    double step = state.range(0) / 20.0;
+    for (auto _ : state) {
+        const double next = b.strips.viewport().first() + step;
+        if (next > b.strips.viewport().lastFirst() || next < 0) step = -step;
+        b.strips.ShowFrom(b.strips.viewport().first() + step);
+        b.draw();
+    }
+}
+BENCHMARK(BM_PanStep)->Arg(10)->Arg(1200)->Unit(benchmark::kMillisecond);
 
 void BM_TracePageAt300Dpi(benchmark::State& state) {
     auto incident = oneHourIncident();

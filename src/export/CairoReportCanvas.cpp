@@ -48,6 +48,20 @@ void CairoReportCanvas::polyline(const Points& points) {
     cairo_stroke(cr_);
 }
 
+void CairoReportCanvas::lines(const std::vector<Segment>& segments) {
+    if (segments.empty()) return;
+    for (const Segment& s : segments) {
+        cairo_move_to(cr_, s.x1, s.y1);
+        cairo_line_to(cr_, s.x2, s.y2);
+    }
+    cairo_stroke(cr_);
+}
+
+void CairoReportCanvas::fillRect(double x, double y, double w, double h) {
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_fill(cr_);
+}
+
 void CairoReportCanvas::text(double x, double y, const std::string& utf8, double points, bool bold, Align align) {
     PangoLayout* layout = makeLayout(cr_, utf8, points, bold);
     int w = 0, h = 0;

@@ -16,6 +16,8 @@ public:
     void setLineWidth(double mm) override;
     void line(double x1, double y1, double x2, double y2) override;
     void polyline(const Points& points) override;
+    void lines(const std::vector<Segment>& segments) override;
+    void fillRect(double x, double y, double w, double h) override;
     void text(double x, double y, const std::string& utf8, double points, bool bold, Align align) override;
     double textWidth(const std::string& utf8, double points, bool bold) override;
 

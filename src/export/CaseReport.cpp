@@ -7,6 +7,8 @@
 #include "export/EventText.h"
 #include "export/ExportRecord.h"
 #include "security/Sha256.h"
+#include "export/EcgStrip.h"
+#include "export/StripSources.h"
 #include "export/ReportCanvas.h"
 #include "export/TextFormat.h"
 
@@ -32,15 +34,9 @@ constexpr double kGridHeight = 40;                           // -2 to +2 mV
 constexpr double kStripTitle = 5, kStripMarkers = 8, kStripTimes = 4;
 constexpr double kStripHeight = kStripTitle + kStripMarkers + kGridHeight + kStripTimes;
 constexpr double kFooterLine = 2.6;
-constexpr int kEcgZero = 128;
-constexpr double kEcgUnitsPerMillivolt = 43;
 
 const Colour kBlack{0, 0, 0};
 const Colour kGrey{90, 90, 90};
-const Colour kThinGrid{255, 205, 205};
-const Colour kThickGrid{240, 120, 120};
-const Colour kRed{200, 0, 0};
-const Colour kBlue{0, 0, 200};
 
 std::string u8(const wxString& text) { return std::string(text.utf8_str()); }
 std::string timeText(int32_t samples) { return u8(EventTimeText(samples, kEcgSampleRate, true)); }
@@ -54,12 +50,13 @@ std::string outcomeText(const std::string& outcome) {
     return u8(_("no decision recorded"));
 }
 
-Colour styleColour(int style) { return style == 10 ? kRed : style == 5 ? kBlue : kBlack; }
-
 } // namespace
 
 CaseReport::CaseReport(const ExportRecord& record, PaperSize paper)
     : record_(record), paper_(paper), summary_(summariseCase(record)) {
+    ecgMillivolts_ = rawMillivolts(record.incident->ecg());
+    events_ = stripEvents(*record.incident);
+    transients_ = startupTransients(*record.incident);
     for (const wxString& file : record.files)
         digests_.emplace_back(u8(wxFileName(file).GetFullName()), Sha256HexOfFile(file));
     buildLines();
@@ -214,76 +211,31 @@ void CaseReport::drawStripPage(ReportCanvas& canvas, int page) const {
 }
 
 void CaseReport::drawStrip(ReportCanvas& canvas, double x, double y, const Strip& strip) const {
-    const SampleBuffer& ecg = const_cast<Incident&>(*record_.incident).ecg();
-    const long length = static_cast<long>(ecg.size());
-    const long window = std::lround(kStripSeconds * kEcgSampleRate);
-    long start = strip.centre - window / 2;
-    start = std::max(0L, std::min(start, length - window));
+    const double length = static_cast<double>(ecgMillivolts_.size()) / kEcgSampleRate;
+    const double start = std::max(0.0, std::min(strip.centre / kEcgSampleRate - kStripSeconds / 2, length - kStripSeconds));
 
     canvas.setColour(kBlack);
     canvas.text(x, y, strip.title, 9, true, Align::Left);
     canvas.setColour(kGrey);
     canvas.text(x + kStripWidth, y + 0.5, u8(_("25 mm/s  10 mm/mV")), 7.5, false, Align::Right);
 
-    const double top = y + kStripTitle + kStripMarkers;
-    const double bottom = top + kGridHeight;
-    const double mid = top + kGridHeight / 2;
-    for (int i = 0; i <= static_cast<int>(kStripWidth); ++i) {
-        if (i % 5 == 0) continue;
-        canvas.setColour(kThinGrid);
-        canvas.setLineWidth(0.08);
-        canvas.line(x + i, top, x + i, bottom);
-    }
-    for (int i = 0; i <= static_cast<int>(kGridHeight); ++i) {
-        if (i % 5 == 0) continue;
-        canvas.setColour(kThinGrid);
-        canvas.setLineWidth(0.08);
-        canvas.line(x, top + i, x + kStripWidth, top + i);
-    }
-    canvas.setColour(kThickGrid);
-    canvas.setLineWidth(0.25);
-    for (int i = 0; i <= static_cast<int>(kStripWidth); i += 5) canvas.line(x + i, top, x + i, bottom);
-    for (int i = 0; i <= static_cast<int>(kGridHeight); i += 5) canvas.line(x, top + i, x + kStripWidth, top + i);
-
-    // The 1 mV calibration pulse, left of the grid.
-    canvas.setColour(kBlack);
-    canvas.setLineWidth(0.3);
-    const double cx = x - 8;
-    canvas.polyline({{cx, mid}, {cx + 1.5, mid}, {cx + 1.5, mid - kMmPerMillivolt}, {cx + 6.5, mid - kMmPerMillivolt},
-                     {cx + 6.5, mid}, {cx + 8, mid}});
-
-    ReportCanvas::Points trace;
-    for (long i = start; i < std::min(length, start + window + 1); ++i) {
-        const double px = x + static_cast<double>(i - start) / kEcgSampleRate * kMmPerSecond;
-        const double mv = (ecg[static_cast<std::size_t>(i)] - kEcgZero) / kEcgUnitsPerMillivolt;
-        trace.emplace_back(std::min(px, x + kStripWidth), std::clamp(mid - mv * kMmPerMillivolt, top, bottom));
-    }
-    canvas.setLineWidth(0.25);
-    canvas.polyline(trace);
-
-    // Events in the window, labels on two alternating rows above the grid.
-    int row = 0;
-    double lastEnd[2] = {-1e9, -1e9};
-    for (const EventItem& event : record_.incident->events()) {
-        if (event.time() < start || event.time() > start + window) continue;
-        const double ex = x + static_cast<double>(event.time() - start) / kEcgSampleRate * kMmPerSecond;
-        const std::string label = eventLabelUtf8(event);
-        const double w = canvas.textWidth(label, 6.5, false);
-        row = lastEnd[0] < ex - w / 2 ? 0 : lastEnd[1] < ex - w / 2 ? 1 : 1 - row;
-        lastEnd[row] = ex + w / 2 + 1;
-        const double ly = y + kStripTitle + (row == 0 ? 4 : 0.5);
-        canvas.setColour(styleColour(event.style()));
-        canvas.text(ex, ly, label, 6.5, false, Align::Centre);
-        canvas.setLineWidth(0.3);
-        canvas.line(ex, y + kStripTitle + 7.4, ex, bottom);
-    }
-
-    canvas.setColour(kGrey);
-    for (int s = 0; s <= 10; s += 5) {
-        const long at = start + std::lround(s * kEcgSampleRate);
-        const Align align = s == 0 ? Align::Left : s == 10 ? Align::Right : Align::Centre;
-        canvas.text(x + s * kMmPerSecond, bottom + 0.5, timeText(static_cast<int32_t>(at)), 6.5, false, align);
-    }
+    StripLayout layout;
+    layout.x = x;
+    layout.y = y + kStripTitle + kStripMarkers;
+    layout.width = kStripWidth;
+    layout.firstSecond = start;
+    layout.mmPerSecond = kMmPerSecond;
+    layout.mmPerMillivolt = kMmPerMillivolt;
+    layout.topMillivolts = kGridHeight / 2 / kMmPerMillivolt;
+    layout.labelBand = kStripMarkers;
+    layout.resolution = 0.05;
+    StripContent content;
+    content.ecg = ecgMillivolts_.data();
+    content.count = static_cast<long>(ecgMillivolts_.size());
+    content.rate = kEcgSampleRate;
+    content.events = &events_;
+    content.blanked = transients_;
+    drawEcgStrip(canvas, layout, content);
 }
 
 void CaseReport::drawFooter(ReportCanvas& canvas, int page) const {

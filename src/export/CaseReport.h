@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/CaseSummary.h"
+#include "export/EcgStrip.h"
 #include "export/PaperSize.h"
 
 #include <cstdint>
@@ -58,6 +59,9 @@ private:
     std::vector<Line> lines_;
     std::vector<std::size_t> pageStarts_; // first line of each text page
     std::vector<Strip> strips_;
+    std::vector<float> ecgMillivolts_;
+    std::vector<StripEvent> events_;
+    std::vector<std::pair<double, double>> transients_;
     std::vector<std::pair<std::string, std::string>> digests_; // file name, SHA-256
     int textPages_ = 1;
     int stripPages_ = 0;

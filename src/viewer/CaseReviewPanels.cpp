@@ -12,10 +12,6 @@
 #include <cmath>
 
 namespace velyra {
-namespace {
-constexpr double kRowSeconds = 10.0;
-constexpr double kSampleRate = analysis::kSampleRate;
-} // namespace
 
 wxBEGIN_EVENT_TABLE(CaseTimelinePanel, wxWindow)
     EVT_PAINT(CaseTimelinePanel::OnPaint)
@@ -23,10 +19,6 @@ wxBEGIN_EVENT_TABLE(CaseTimelinePanel, wxWindow)
     EVT_LEFT_DOWN(CaseTimelinePanel::OnLeftDown)
 wxEND_EVENT_TABLE()
 
-wxBEGIN_EVENT_TABLE(ImpedanceTracePanel, wxWindow)
-    EVT_PAINT(ImpedanceTracePanel::OnPaint)
-    EVT_SIZE(ImpedanceTracePanel::OnSize)
-wxEND_EVENT_TABLE()
 
 CaseTimelinePanel::CaseTimelinePanel(wxWindow* parent)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(520, 112), wxSIMPLE_BORDER, "timeline") {
@@ -101,55 +93,5 @@ void CprSummaryPanel::SetReview(const analysis::CaseAnalysis* review) {
     text_->ShowPosition(0);
 }
 
-
-ImpedanceTracePanel::ImpedanceTracePanel(wxWindow* parent)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(580, 50), wxSIMPLE_BORDER, "impedance") {
-    SetBackgroundColour(*wxWHITE);
-}
-
-void ImpedanceTracePanel::SetRow(int t, const std::vector<uint8_t>* icg, const std::vector<double>* compressions) {
-    first_ = t;
-    icg_ = icg;
-    compressions_ = compressions;
-    Refresh();
-}
-
-void ImpedanceTracePanel::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
-    const wxSize size = GetClientSize();
-    constexpr int kMargin = 15;  // as the ECG trace, so times line up
-    const int pw = size.x - 2 * kMargin;
-    dc.SetTextForeground(wxColour(110, 110, 110));
-    dc.DrawText(_("Impedance"), 2, 0);
-    if (!icg_ || icg_->empty() || pw <= 0) return;
-    const long from = std::lround(first_ * kSampleRate);
-    const long to = std::min<long>(static_cast<long>(icg_->size()), std::lround((first_ + kRowSeconds) * kSampleRate));
-    if (from >= to) return;
-    const auto [lo, hi] = std::minmax_element(icg_->begin() + from, icg_->begin() + to);
-    const double range = std::max(4, *hi - *lo);
-    const double mid = (*hi + *lo) / 2.0;
-    const auto yOf = [&](int v) { return size.y / 2 - static_cast<int>(std::lround((v - mid) / range * (size.y - 6))); };
-    dc.SetPen(wxPen(wxColour(0, 90, 200), 1));
-    int px = -1, py = 0;
-    for (long k = from; k < to; ++k) {
-        const int x = kMargin + static_cast<int>((k - from) * pw / (kRowSeconds * kSampleRate));
-        const int y = yOf((*icg_)[k]);
-        if (px >= 0) dc.DrawLine(px, py, x, y);
-        px = x;
-        py = y;
-    }
-    if (!compressions_) return;
-    dc.SetPen(wxPen(wxColour(200, 0, 120), 1));
-    for (double c : *compressions_) {
-        if (c < first_ || c >= first_ + kRowSeconds) continue;
-        const int x = kMargin + static_cast<int>((c - first_) / kRowSeconds * pw);
-        dc.DrawLine(x, size.y - 8, x, size.y);
-    }
-}
-
-void ImpedanceTracePanel::OnSize(wxSizeEvent& event) {
-    Refresh();
-    event.Skip();
-}
 
 } // namespace velyra

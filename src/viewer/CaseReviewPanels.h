@@ -50,20 +50,4 @@ private:
     wxString plain_;
 };
 
-// Ten seconds of the impedance under a strip, scaled to its own range, with
-// the compressions found on it.
-class ImpedanceTracePanel : public wxWindow {
-public:
-    explicit ImpedanceTracePanel(wxWindow* parent);
-    void SetRow(int t, const std::vector<uint8_t>* icg, const std::vector<double>* compressions);
-
-private:
-    void OnPaint(wxPaintEvent& event);
-    void OnSize(wxSizeEvent& event);
-    int first_ = 0;
-    const std::vector<uint8_t>* icg_ = nullptr;
-    const std::vector<double>* compressions_ = nullptr;
-    wxDECLARE_EVENT_TABLE();
-};
-
 } // namespace velyra

@@ -190,14 +190,6 @@ void DrawCaseTimeline(wxDC& dc, const wxRect& area, const CaseAnalysis& r, float
     }
 }
 
-std::vector<double> CompressionsInRow(const CaseAnalysis* review, int t) {
-    std::vector<double> ticks;
-    if (!review) return ticks;
-    const auto from = std::lower_bound(review->compressions.begin(), review->compressions.end(), double(t));
-    for (auto it = from; it != review->compressions.end() && *it < t + 10.0; ++it) ticks.push_back(*it - t);
-    return ticks;
-}
-
 std::vector<wxString> CaseSummaryLines(const CaseAnalysis& r) {
     std::vector<wxString> lines;
     const CprSummary& s = r.summary;

@@ -30,8 +30,6 @@ void DrawCaseTimeline(wxDC& dc, const wxRect& area, const analysis::CaseAnalysis
 // The compressions per minute in each 10-second bin that holds compressions.
 std::vector<std::pair<double, double>> CompressionRateBins(const analysis::CaseAnalysis& review, double binSeconds);
 
-// The compressions within [t, t + 10) as offsets from t, for a strip's ticks.
-std::vector<double> CompressionsInRow(const analysis::CaseAnalysis* review, int t);
 
 // The review's figures as lines of text, for the summary panel and the printout.
 std::vector<wxString> CaseSummaryLines(const analysis::CaseAnalysis& review);

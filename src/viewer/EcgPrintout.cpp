@@ -5,6 +5,8 @@
 #include "events/Incident.h"
 #include "viewer/CaseTimelineDrawing.h"
 #include "viewer/EventDisplayText.h"
+#include "viewer/WxReportCanvas.h"
+#include "export/StripSources.h"
 
 #include <wx/dc.h>
 #include <wx/intl.h>
@@ -21,10 +23,7 @@ EcgPrintout::EcgPrintout(wxWindow* viewer, const Incident& incident, const Recor
       entry_(entry),
       font_(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL),
       rows_(incident),
-      scaleTexts_(MakeScaleTexts()),
-      review_(review) {
-    for (auto& buffer : buffers_) buffer.assign(EcgRowSource::kRowCapacity, 0);
-}
+      review_(review) {}
 
 bool EcgPrintout::OnBeginDocument(int startPage, int endPage) {
     return wxPrintout::OnBeginDocument(startPage, endPage);
@@ -60,21 +59,14 @@ void EcgPrintout::setFontPoints(wxDC& dc, float points) {
     dc.SetFont(font_);
 }
 
-void EcgPrintout::prepareRows(int firstSecond) {
-    for (int i = 0; i < 4; ++i) {
-        const int t = firstSecond + 10 * i;
-        const int count = rows_.ReadRow(t, buffers_[i]);
-        traces_[i].SetRow(t, buffers_[i].data(), count);
-        traces_[i].compressionTicks = CompressionsInRow(review_, t);
-        markers_[i].clear();
-        rows_.RowEvents(t, markers_[i]);
-    }
-}
-
 void EcgPrintout::OnPreparePrinting() {
     rowCount_ = rows_.RowCount();
     tracePages_ = (rowCount_ - 1) / 4 + 1;
-    prepareRows(0);
+    if (ecg_.empty()) {
+        ecg_ = rows_.ReadMillivolts();
+        events_ = stripEvents(incident_);
+        transients_ = startupTransients(incident_);
+    }
 
     const Measures m = measure();
     int ch = 1;
@@ -178,25 +170,53 @@ void EcgPrintout::printSummaryPage(wxDC& dc, const Measures& m) {
 
 void EcgPrintout::printTracePage(wxDC& dc, const Measures& m, int page) {
     const int n = page - textPages_ - kSummaryPages - 1;
-    prepareRows(40 * n);
     int rows = 4;
     if (page == totalPages_ && rowCount_ % 4 != 0) rows = rowCount_ % 4;
 
-    setFontPoints(dc, 7 * m.k);
-    const int J = 7 * dc.GetCharWidth();
-    const int Lh = static_cast<int>(std::trunc(3.5 * dc.GetCharHeight()));
-    const int M = (m.H - 3 * m.m5 - 4 * Lh) / 4;
+    int wMM = 1, hMM = 1;
+    GetPageSizeMM(&wMM, &hMM);
+    const double ppm = static_cast<double>(m.wPx) / std::max(1, wMM);
+    WxReportCanvas canvas(dc, ppm);
+    const double left = m.x0 / ppm, top = m.y0 / ppm, width = m.W / ppm;
+
+    // Who and what, and the scale, on every strip page.
+    std::string who = std::string((_("Record : ") + entry_.recordName).utf8_str());
+    const wxString patient = wxString(entry_.surname + ", " + entry_.forename).Trim().Trim(false);
+    if (patient != ",") who += "   " + std::string((_("Patient : ") + patient).utf8_str());
+    if (!entry_.patientId.empty()) who += "   " + std::string((_("Patient ID : ") + entry_.patientId).utf8_str());
+    canvas.setColour({0, 0, 0});
+    canvas.text(left, top, who, 9, true, ReportCanvas::Align::Left);
+    canvas.text(left + width, top, std::string(wxString::Format(_("%s mm/s  %s mm/mV"), "12.5", "10").utf8_str()), 9,
+                false, ReportCanvas::Align::Right);
+
+    StripLayout l;
+    l.width = 10 * kMmPerSecond;
+    l.x = left + (width - l.width) / 2 + 4; // the calibration pulse keeps the left
+    l.mmPerSecond = kMmPerSecond;
+    l.mmPerMillivolt = kMmPerMillivolt;
+    l.topMillivolts = 2;
+    l.fineSeconds = 1 / kMmPerSecond;
+    l.coarseSeconds = 5 / kMmPerSecond;
+    l.fineMillivolts = 1 / kMmPerMillivolt;
+    l.coarseMillivolts = 5 / kMmPerMillivolt;
+    l.labelBand = 9;
+    l.labelPoints = 6.5;
+    l.resolution = 1 / ppm;
+    StripContent content;
+    content.ecg = ecg_.data();
+    content.count = static_cast<long>(ecg_.size());
+    content.events = &events_;
+    content.calipers = &calipers_;
+    content.blanked = transients_;
+    if (review_) {
+        content.compressions = &review_->compressions;
+        content.beats = &review_->beats;
+    }
+    const double rowHeight = l.labelBand + l.gridHeight() + 4 + 5;
     for (int r = 0; r < rows; ++r) {
-        const int yr = m.y0 + r * (Lh + M + m.m5);
-        const int ox = static_cast<int>(std::trunc(m.x0 * m.s));
-        const int oy = static_cast<int>(std::trunc(yr * m.s));
-        dc.SetDeviceOrigin(ox, oy);
-        DrawMarkers(dc, m.W, Lh, J, m.k, markers_[r]);
-        const int traceY = oy + static_cast<int>(std::trunc(Lh * m.s));
-        dc.SetDeviceOrigin(ox, traceY);
-        DrawScale(dc, J, M, true, m.k, scaleTexts_);
-        dc.SetDeviceOrigin(static_cast<int>(std::trunc(m.x0 * m.s + J * m.s)), traceY);
-        DrawTrace(dc, m.W - J, M, true, m.k, traces_[r]);
+        l.firstSecond = 40.0 * n + 10.0 * r;
+        l.y = top + 6 + r * rowHeight + l.labelBand;
+        drawEcgStrip(canvas, l, content);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "analysis/CaseAnalysis.h"
 #include "storage/RecordEntry.h"
-#include "viewer/EcgDrawing.h"
+#include "export/EcgStrip.h"
 #include "viewer/EcgRowSource.h"
 
 #include <wx/font.h>
@@ -17,7 +17,8 @@ class Incident;
 
 // One incident on paper: text pages with the patient details and the event
 // list, a page with the CPR and rhythm summary and the case timeline, then
-// trace pages of four 10-second rows drawn as on screen.
+// strip pages of four 10-second rows at 12.5 mm/s and 10 mm/mV, drawn by the
+// strip routine the screen and the case report use.
 class EcgPrintout : public wxPrintout {
 public:
     // review: the viewer's review of the incident; without one the printout
@@ -35,6 +36,9 @@ public:
     static constexpr int kSummaryPages = 1;
     int tracePages() const { return tracePages_; }
     int linesPerPage() const { return linesPerPage_; }
+    // The viewer's calipers, printed where their strips are.
+    void SetCalipers(std::vector<Caliper> calipers) { calipers_ = std::move(calipers); }
+    static constexpr double kMmPerSecond = 12.5, kMmPerMillivolt = 10;
     // Header lines before the events on the first page.
     static constexpr int kHeaderLines = 13;
 
@@ -44,7 +48,6 @@ private:
         int wPx = 0, hPx = 0, m5 = 0, m10v = 0, m10h = 0, x0 = 0, y0 = 0, W = 0, H = 0;
     };
     Measures measure() const;
-    void prepareRows(int firstSecond);
     void printTextPage(wxDC& dc, const Measures& m, int page);
     void printSummaryPage(wxDC& dc, const Measures& m);
     void printTracePage(wxDC& dc, const Measures& m, int page);
@@ -56,10 +59,10 @@ private:
     RecordEntry entry_;
     wxFont font_;
     EcgRowSource rows_;
-    std::array<EcgRowSource::RowBuffer, 4> buffers_;
-    std::array<TraceRow, 4> traces_;
-    std::array<std::vector<EventItem>, 4> markers_;
-    std::vector<wxString> scaleTexts_;
+    std::vector<float> ecg_;
+    std::vector<StripEvent> events_;
+    std::vector<Caliper> calipers_;
+    std::vector<std::pair<double, double>> transients_;
     int rowCount_ = 1;
     int tracePages_ = 1;
     int linesPerPage_ = 1;

@@ -67,3 +67,21 @@ void EcgRowSource::RowEvents(int t, std::vector<EventItem>& list) const {
 }
 
 } // namespace velyra
+
+namespace velyra {
+
+std::vector<float> EcgRowSource::ReadMillivolts() {
+    std::vector<float> mv;
+    if (sampleCount_ <= 0 || !cache_.IsOpened() || !cache_.Seek(0)) return mv;
+    mv.reserve(static_cast<std::size_t>(sampleCount_));
+    std::vector<uint8_t> bytes(4 * 8192);
+    for (;;) {
+        const std::size_t got = cache_.Read(bytes.data(), bytes.size()) / 4;
+        for (std::size_t i = 0; i < got; ++i)
+            mv.push_back(static_cast<float>(static_cast<int32_t>(readBe32(bytes.data() + 4 * i)) / 43.0));
+        if (got < bytes.size() / 4) break;
+    }
+    return mv;
+}
+
+} // namespace velyra

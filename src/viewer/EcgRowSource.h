@@ -31,6 +31,8 @@ public:
     void RowEvents(int t, std::vector<EventItem>& list) const;
 
     static long rowStart(int k);
+    // The whole cache in millivolts (43 units per mV), for strips of any length.
+    std::vector<float> ReadMillivolts();
 
 private:
     const Incident& incident_;

@@ -13,7 +13,9 @@
 #include "storage/RecordsIndex.h"
 #include "viewer/CaseReviewPanels.h"
 #include "viewer/CaseTimelineDrawing.h"
-#include "viewer/EcgPanels.h"
+#include "viewer/EcgStripView.h"
+#include "viewer/ScreenCalibrationDialog.h"
+#include "viewer/StripScaleSettings.h"
 #include "viewer/EcgPrintout.h"
 #include "viewer/EventDisplayText.h"
 #include "wxUtility/ListText.h"
@@ -23,6 +25,8 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/confbase.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
@@ -59,6 +63,17 @@ wxBEGIN_EVENT_TABLE(EventViewerDialog, wxDialog)
     EVT_CHECKBOX(EventViewerDialog::ID_SHOW_IMPEDANCE, EventViewerDialog::OnShowImpedance)
     EVT_COMMAND_SCROLL(EventViewerDialog::ID_VOICE_POSITION, EventViewerDialog::OnVoiceSlider)
     EVT_TIMER(EventViewerDialog::ID_VOICE_TIMER, EventViewerDialog::OnVoiceTimer)
+    EVT_BUTTON(EventViewerDialog::ID_TIME_IN, EventViewerDialog::OnStripControl)
+    EVT_BUTTON(EventViewerDialog::ID_TIME_OUT, EventViewerDialog::OnStripControl)
+    EVT_BUTTON(EventViewerDialog::ID_GAIN_UP, EventViewerDialog::OnStripControl)
+    EVT_BUTTON(EventViewerDialog::ID_GAIN_DOWN, EventViewerDialog::OnStripControl)
+    EVT_BUTTON(EventViewerDialog::ID_CLEAR_CALIPERS, EventViewerDialog::OnStripControl)
+    EVT_CHECKBOX(EventViewerDialog::ID_PAPER, EventViewerDialog::OnStripControl)
+    EVT_CHECKBOX(EventViewerDialog::ID_GRID, EventViewerDialog::OnStripControl)
+    EVT_CHOICE(EventViewerDialog::ID_SPEED, EventViewerDialog::OnStripControl)
+    EVT_CHOICE(EventViewerDialog::ID_GAIN, EventViewerDialog::OnStripControl)
+    EVT_BUTTON(EventViewerDialog::ID_CALIBRATE, EventViewerDialog::OnCalibrate)
+    EVT_CHAR_HOOK(EventViewerDialog::OnCharHook)
 wxEND_EVENT_TABLE()
 
 EventViewerDialog::EventViewerDialog(std::unique_ptr<Incident> incident, RecordsIndex* index, wxWindow* parent,
@@ -68,17 +83,16 @@ EventViewerDialog::EventViewerDialog(std::unique_ptr<Incident> incident, Records
       index_(index),
       eventDateText_(eventDateText) {
     SetIcons(Pictures::windowIcons());
-    for (auto& buffer : buffers_) buffer.assign(EcgRowSource::kRowCapacity, 0);
     rows_ = std::make_unique<EcgRowSource>(*incident_);
     if (rows_->sampleCount() <= 0) {
         wxLogError("Couldn't locate cache file: %s", incident_->displayCachePath());
         wxLogMessage("Check you called filterecg()!");
         return;
     }
-    rowCount_ = rows_->RowCount();
     BuildControls();
     FillPatientStrip();
     ShowRows(0);
+    strips_->SetFocus();
     Centre(wxBOTH);
     StartAnalysis();
 }
@@ -172,31 +186,135 @@ void EventViewerDialog::BuildControls() {
     area->Add(events, 0, wxEXPAND | wxRIGHT, 10);
 
     auto* plots = new wxBoxSizer(wxVERTICAL);
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0) plots->Add(new wxStaticLine(this), 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
-        markers_[i] = new EventMarkerPanel(this);
-        plots->Add(markers_[i], 0, wxEXPAND);
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new EcgScalePanel(this), 0, wxEXPAND);
-        traces_[i] = new EcgTracePanel(this);
-        row->Add(traces_[i], 1, wxEXPAND);
-        plots->Add(row, 1, wxEXPAND);
-        // The impedance under its strip, hidden until asked for so the strips keep their layout.
-        auto* impedanceRow = new wxBoxSizer(wxHORIZONTAL);
-        impedanceRow->AddSpacer(40);
-        impedance_[i] = new ImpedanceTracePanel(this);
-        impedanceRow->Add(impedance_[i], 1, wxEXPAND);
-        plots->Add(impedanceRow, 0, wxEXPAND);
-        impedance_[i]->Hide();
-    }
+    strips_ = new EcgStripView(this, *incident_);
+    strips_->SetScale(LoadStripScale(wxConfigBase::Get(false), this));
+    strips_->OnViewChanged([this] { StripsChanged(); });
+    // A plain click on a strip plays the voice from there (a drag measures).
+    strips_->OnTimeClicked([this](double t) { PlayFrom(t); });
+    plots->Add(BuildStripControls(), 0, wxEXPAND | wxBOTTOM, 4);
+    plots->Add(strips_, 1, wxEXPAND);
     area->Add(plots, 1, wxEXPAND);
 
     scroll_ = new wxScrollBar(this, ID_SCROLL, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
-    scroll_->SetScrollbar(0, 3, rowCount_ + 1, 3);
     area->Add(scroll_, 0, wxEXPAND);
     main->Add(area, 1, wxEXPAND | wxALL, 5);
 
     SetSizerAndFit(main);
+    ApplyScaleControls();
+    StripsChanged();
+}
+
+wxSizer* EventViewerDialog::BuildStripControls() {
+    // Two short rows, so the strips keep the viewer's width in long languages.
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    auto* zoom = new wxBoxSizer(wxHORIZONTAL);
+    auto* scale = new wxBoxSizer(wxHORIZONTAL);
+    const auto small = [this](wxSizer* bar, int id, const wxString& label, const wxString& tip) {
+        auto* button = new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        button->SetToolTip(tip);
+        bar->Add(button, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 2);
+    };
+    zoom->Add(new wxStaticText(this, wxID_ANY, _("Time scale")), 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 3);
+    small(zoom, ID_TIME_OUT, "-", _("Longer rows (zoom out)"));
+    small(zoom, ID_TIME_IN, "+", _("Shorter rows (zoom in)"));
+    zoom->Add(new wxStaticText(this, wxID_ANY, _("Amplitude")), 0, wxALIGN_CENTRE_VERTICAL | wxLEFT | wxRIGHT, 3);
+    small(zoom, ID_GAIN_DOWN, "-", _("Smaller amplitude"));
+    small(zoom, ID_GAIN_UP, "+", _("Larger amplitude"));
+    auto* clear = new wxButton(this, ID_CLEAR_CALIPERS, _("Clear calipers"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    zoom->Add(clear, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+    heartRate_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    zoom->Add(heartRate_, 1, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+
+    paper_ = new wxCheckBox(this, ID_PAPER, _("Paper scale"));
+    paper_->SetToolTip(_("True size on this screen: paper speed in mm/s, gain in mm/mV"));
+    scale->Add(paper_, 0, wxALIGN_CENTRE_VERTICAL);
+    speed_ = new wxChoice(this, ID_SPEED);
+    for (const char* s : {"12.5 mm/s", "25 mm/s", "50 mm/s"}) speed_->Append(s);
+    scale->Add(speed_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
+    gain_ = new wxChoice(this, ID_GAIN);
+    for (const char* g : {"5 mm/mV", "10 mm/mV", "20 mm/mV"}) gain_->Append(g);
+    scale->Add(gain_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
+    auto* calibrate = new wxButton(this, ID_CALIBRATE, _("Calibrate..."), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    scale->Add(calibrate, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 4);
+    grid_ = new wxCheckBox(this, ID_GRID, _("Grid"));
+    scale->Add(grid_, 0, wxALIGN_CENTRE_VERTICAL | wxLEFT, 10);
+    rows->Add(zoom, 0, wxEXPAND | wxBOTTOM, 2);
+    rows->Add(scale, 0, wxEXPAND);
+    return rows;
+}
+
+void EventViewerDialog::ApplyScaleControls() {
+    if (!strips_ || !paper_ || !speed_ || !gain_ || !grid_) return;
+    const StripScreenScale& s = strips_->scale();
+    paper_->SetValue(s.paper);
+    speed_->SetSelection(s.mmPerSecond <= 12.5 ? 0 : s.mmPerSecond <= 25 ? 1 : 2);
+    gain_->SetSelection(s.mmPerMillivolt <= 5 ? 0 : s.mmPerMillivolt <= 10 ? 1 : 2);
+    speed_->Enable(s.paper);
+    gain_->Enable(s.paper);
+    grid_->SetValue(s.grid);
+}
+
+void EventViewerDialog::OnStripControl(wxCommandEvent& event) {
+    const double middle = strips_->viewport().first() + strips_->viewport().shownSeconds() / 2;
+    switch (event.GetId()) {
+    case ID_TIME_IN: strips_->ZoomTime(1, middle); break;
+    case ID_TIME_OUT: strips_->ZoomTime(-1, middle); break;
+    case ID_GAIN_UP: strips_->ZoomAmplitude(1); break;
+    case ID_GAIN_DOWN: strips_->ZoomAmplitude(-1); break;
+    case ID_CLEAR_CALIPERS: strips_->ClearCalipers(); break;
+    default: {
+        StripScreenScale scale = strips_->scale();
+        scale.paper = paper_->GetValue();
+        scale.grid = grid_->GetValue();
+        const double speeds[] = {12.5, 25, 50}, gains[] = {5, 10, 20};
+        scale.mmPerSecond = speeds[std::max(0, speed_->GetSelection())];
+        scale.mmPerMillivolt = gains[std::max(0, gain_->GetSelection())];
+        strips_->SetScale(scale);
+        SaveStripScale(wxConfigBase::Get(false), scale);
+        break;
+    }
+    }
+    ApplyScaleControls();
+}
+
+void EventViewerDialog::OnCalibrate(wxCommandEvent&) {
+    ScreenCalibrationDialog dialog(this, strips_->scale().pixelsPerMm);
+    if (dialog.ShowModal() != wxID_OK) return;
+    const double ppm = dialog.CalibratedPixelsPerMm();
+    if (ppm <= 0) return;
+    SaveCalibratedPixelsPerMm(wxConfigBase::Get(false), ppm);
+    StripScreenScale scale = strips_->scale();
+    scale.pixelsPerMm = ppm;
+    strips_->SetScale(scale);
+}
+
+void EventViewerDialog::OnCharHook(wxKeyEvent& event) {
+    // Typing in a text field or moving in a list keeps its keys.
+    wxWindow* focus = FindFocus();
+    const bool ownKeys = dynamic_cast<wxTextCtrl*>(focus) || dynamic_cast<wxListCtrl*>(focus) ||
+                         dynamic_cast<wxChoice*>(focus) || (focus && dynamic_cast<wxTextCtrl*>(focus->GetParent()));
+    if (!strips_ || ownKeys || event.ControlDown() || event.AltDown() || !strips_->HandleKey(event.GetKeyCode()))
+        event.Skip();
+}
+
+void EventViewerDialog::StripsChanged() {
+    if (!strips_ || !scroll_ || !heartRate_) return;
+    const StripViewport& v = strips_->viewport();
+    const int position = static_cast<int>(std::lround(v.first() / v.secondsPerRow()));
+    scroll_->SetScrollbar(position, v.rows(), v.rowCount() + 1, v.rows());
+    timeline_->SetShownSpan(v.first(), std::min(v.duration(), v.first() + v.shownSeconds()));
+    heartRate_->SetLabel(HeartRateText());
+    ApplyScaleControls();
+}
+
+wxString EventViewerDialog::HeartRateText() const {
+    const double rate = strips_ ? strips_->VisibleHeartRate() : 0;
+    if (!review_) return wxEmptyString;
+    return rate > 0 ? wxString::Format(_("Heart rate: %.0f /min"), rate) : _("Heart rate: -");
+}
+
+int EventViewerDialog::firstShownSecond() const {
+    return strips_ ? static_cast<int>(std::floor(strips_->viewport().first() + 1e-9)) : 0;
 }
 
 void EventViewerDialog::AddCaseReview(wxSizer* main) {
@@ -248,35 +366,22 @@ void EventViewerDialog::ApplyAnalysis() {
 
 void EventViewerDialog::ShowReviewOnRows() {
     if (!hasControls()) return;
-    const SampleBuffer* icg = incident_->hasIcg() ? &incident_->icg() : nullptr;
-    for (int i = 0; i < 3; ++i) {
-        const int t = firstShown_ + 10 * i;
-        traces_[i]->SetCompressionTicks(CompressionsInRow(review_.get(), t));
-        traces_[i]->Refresh();
-        impedance_[i]->SetRow(t, icg, review_ ? &review_->compressions : nullptr);
-    }
-    timeline_->SetShownSpan(firstShown_, firstShown_ + 30);
+    strips_->SetReview(review_ ? &review_->compressions : nullptr, review_ ? &review_->beats : nullptr);
+    StripsChanged();
 }
 
 void EventViewerDialog::ShowRowsAround(double t) {
     if (!hasControls()) return;
-    int row = static_cast<int>(std::floor(std::max(0.0, t) / 10));
-    // No further than the scroll bar goes: its last thumb position shows the last rows.
-    row = std::min(row > 0 ? row - 1 : 0, std::max(0, rowCount_ - 2));
-    scroll_->SetThumbPosition(row);
-    ShowRows(row * 10);
+    strips_->ShowAround(t);
 }
 
 void EventViewerDialog::ShowImpedance(bool on) {
     if (!hasControls() || !incident_->hasIcg()) return;
     if (showImpedance_) showImpedance_->SetValue(on);
-    for (ImpedanceTracePanel* panel : impedance_) panel->Show(on);
-    // The strips make room in the window as it is, all three alike; it does not grow off the screen.
-    for (EcgTracePanel* trace : traces_) trace->SetMinSize(wxSize(trace->GetMinSize().x, on ? 120 : 190));
-    Layout();
+    strips_->ShowImpedance(on);
 }
 
-bool EventViewerDialog::impedanceShown() const { return impedance_[0] && impedance_[0]->IsShown(); }
+bool EventViewerDialog::impedanceShown() const { return strips_ && strips_->impedanceShown(); }
 
 void EventViewerDialog::OnShowImpedance(wxCommandEvent& event) { ShowImpedance(event.IsChecked()); }
 
@@ -358,9 +463,10 @@ void EventViewerDialog::PlayFrom(double secondsFromIncidentStart) {
 void EventViewerDialog::FollowVoice(double secondsFromIncidentStart) {
     if (!hasControls()) return;
     // The rows move only when the moment leaves them; it then comes to the middle row.
-    // Once the strips draw a playhead that keeps itself in view, this is its place.
-    const int first = firstShownSecond();
-    if (secondsFromIncidentStart < first || secondsFromIncidentStart >= first + 30) ShowRowsAround(secondsFromIncidentStart);
+    const StripViewport& v = strips_->viewport();
+    if (secondsFromIncidentStart < v.first() || secondsFromIncidentStart >= v.first() + v.shownSeconds())
+        ShowRowsAround(secondsFromIncidentStart);
+    strips_->SetPlayhead(secondsFromIncidentStart);
 }
 
 void EventViewerDialog::OnVoiceSlider(wxScrollEvent& event) { SetVoicePosition(event.GetPosition()); }
@@ -403,33 +509,19 @@ void EventViewerDialog::EnableSave(bool on) {
 
 void EventViewerDialog::ShowRows(int t) {
     if (!hasControls()) return;
-    if (t < 0) t = 0;
-    const int r = t / 10 * 10;
-    firstShown_ = r;
-    for (int i = 0; i < 3; ++i) {
-        const int count = rows_->ReadRow(r + 10 * i, buffers_[i]);
-        traces_[i]->SetRow(r + 10 * i, buffers_[i].data(), count);
-        traces_[i]->Refresh();
-    }
-    for (int i = 0; i < 3; ++i) {
-        std::vector<EventItem> events;
-        rows_->RowEvents(r + 10 * i, events);
-        markers_[i]->SetEvents(events);
-        markers_[i]->Refresh();
-    }
-    ShowReviewOnRows();
+    const double row = strips_->viewport().secondsPerRow();
+    strips_->ShowFrom(std::floor(std::max(0, t) / row) * row);
 }
 
-void EventViewerDialog::OnScroll(wxScrollEvent& event) { ShowRows(event.GetPosition() * 10); }
+void EventViewerDialog::OnScroll(wxScrollEvent& event) {
+    strips_->ShowFrom(event.GetPosition() * strips_->viewport().secondsPerRow());
+}
 
 void EventViewerDialog::SelectEvent(int item) {
     const auto& events = incident_->events();
     if (item < 0 || item >= static_cast<int>(events.size())) return;
-    // Rows by whole seconds; the event's row is shown second of three.
-    int row = static_cast<int>(std::trunc(std::trunc(events[item].time() / kEcgSampleRate) / 10));
-    row = row > 0 ? row - 1 : 0;
-    scroll_->SetThumbPosition(row);
-    ShowRows(row * 10);
+    // The event's row is shown second of the rows.
+    strips_->ShowAround(events[item].time() / kEcgSampleRate);
 }
 
 void EventViewerDialog::OnEventSelected(wxListEvent& event) { SelectEvent(EventAt(event.GetIndex())); }
@@ -546,6 +638,7 @@ void EventViewerDialog::OnPrint(wxCommandEvent&) {
     wxPrinter printer(&dialogData);
     WaitForAnalysis();
     EcgPrintout printout(this, *incident_, PrintEntry(), PrintTitle(), review_.get());
+    printout.SetCalipers(strips_->calipers());
     if (printer.Print(this, &printout, true)) {
         printData_ = printer.GetPrintDialogData().GetPrintData();
         return;
@@ -565,8 +658,11 @@ wxPreviewFrame* EventViewerDialog::ShowPrintPreview() {
     const wxString title = PrintTitle();
     WaitForAnalysis();
     wxPrintDialogData dialogData(printData_);
-    auto* preview = new wxPrintPreview(new EcgPrintout(this, *incident_, entry, title, review_.get()),
-                                       new EcgPrintout(this, *incident_, entry, title, review_.get()), &dialogData);
+    auto* shown = new EcgPrintout(this, *incident_, entry, title, review_.get());
+    auto* printed = new EcgPrintout(this, *incident_, entry, title, review_.get());
+    shown->SetCalipers(strips_->calipers());
+    printed->SetCalipers(strips_->calipers());
+    auto* preview = new wxPrintPreview(shown, printed, &dialogData);
     if (!preview->IsOk()) {
         delete preview;
         wxMessageBox(_("There was a problem previewing.\nPerhaps your current printer is not set correctly?"),

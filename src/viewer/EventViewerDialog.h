@@ -15,6 +15,7 @@
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
+class wxChoice;
 class wxSizer;
 class wxListCtrl;
 class wxListEvent;
@@ -37,22 +38,22 @@ struct CaseAnalysis;
 }
 class CaseTimelinePanel;
 class CprSummaryPanel;
-class ImpedanceTracePanel;
-class EcgScalePanel;
-class EcgTracePanel;
-class EventMarkerPanel;
+class EcgStripView;
 class Incident;
 class RecordsIndex;
 struct RecordEntry;
 
 // The modal window in which the user looks at one incident: its events, its
-// ECG as three 10-second rows, its voice, the patient details; saves, prints.
+// ECG as rows of strips (three 10-second rows at first), its voice, the
+// patient details; saves, prints.
 class EventViewerDialog : public wxDialog {
 public:
     enum {
         ID_SCROLL = 6000, ID_EVENT_LIST = 6001, ID_SAVE = 6002, ID_PRINT = 6003, ID_PREVIEW = 6004, ID_BACK = 6005,
         ID_PLAY = 6006, ID_STOP = 6007, ID_SHOW_IMPEDANCE = 6008, ID_STANDARD_EXPORT = 6009, ID_CASE_REPORT = 6010,
-        ID_EVENT_SEARCH = 6030, ID_VOICE_POSITION = 6031, ID_VOICE_TIMER = 6032
+        ID_EVENT_SEARCH = 6030, ID_VOICE_POSITION = 6031, ID_VOICE_TIMER = 6032,
+        ID_TIME_IN = 6011, ID_TIME_OUT = 6012, ID_GAIN_UP = 6013, ID_GAIN_DOWN = 6014, ID_PAPER = 6015,
+        ID_SPEED = 6016, ID_GAIN = 6017, ID_GRID = 6018, ID_CALIBRATE = 6019, ID_CLEAR_CALIPERS = 6020
     };
 
     // Takes the incident; its display cache and event list must be ready.
@@ -67,7 +68,11 @@ public:
     void FillPatientStrip();
     const Incident& incident() const { return *incident_; }
     bool hasControls() const { return eventList_ != nullptr; }
-    int firstShownSecond() const { return firstShown_; }
+    int firstShownSecond() const;
+    // The strips: zoom, calipers, the playhead and clicks for the voice.
+    EcgStripView* strips() const { return strips_; }
+    // The heart rate readout under the strips.
+    wxString HeartRateText() const;
     wxMediaCtrl* voicePlayer() const { return player_; }
     wxListCtrl* eventList() const { return eventList_; }
     wxScrollBar* scrollBar() const { return scroll_; }
@@ -134,6 +139,12 @@ private:
     void OnVoiceTimer(wxTimerEvent& event);
     void ShowVoicePosition(long positionMs);
     void AddVoicePosition(wxSizer* controls);
+    wxSizer* BuildStripControls();
+    void OnStripControl(wxCommandEvent& event);
+    void OnCalibrate(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void StripsChanged();
+    void ApplyScaleControls();
 
     std::unique_ptr<Incident> incident_;
     RecordsIndex* index_;
@@ -141,9 +152,6 @@ private:
     wxString sourceId_;
     wxPrintData printData_;
     std::unique_ptr<EcgRowSource> rows_;
-    std::array<EcgRowSource::RowBuffer, 3> buffers_;
-    int rowCount_ = 1;
-    int firstShown_ = 0;
     wxString wavCopy_; // what the media player plays
 
     wxListCtrl* eventList_ = nullptr;
@@ -156,8 +164,12 @@ private:
     wxStaticText* eventDate_ = nullptr;
     std::array<wxStaticText*, 4> stripLabels_{};
     std::array<wxTextCtrl*, 4> stripFields_{}; // ID, surname, forename, D.O.B.
-    std::array<EcgTracePanel*, 3> traces_{};
-    std::array<EventMarkerPanel*, 3> markers_{};
+    EcgStripView* strips_ = nullptr;
+    wxCheckBox* paper_ = nullptr;
+    wxChoice* speed_ = nullptr;
+    wxChoice* gain_ = nullptr;
+    wxCheckBox* grid_ = nullptr;
+    wxStaticText* heartRate_ = nullptr;
     wxMediaCtrl* player_ = nullptr;
     wxButton* playButton_ = nullptr;
     VoiceTimeline voiceTimeline_{0};
@@ -172,7 +184,6 @@ private:
     CaseTimelinePanel* timeline_ = nullptr;
     CprSummaryPanel* summary_ = nullptr;
     wxCheckBox* showImpedance_ = nullptr;
-    std::array<ImpedanceTracePanel*, 3> impedance_{};
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -28,7 +28,9 @@
 #include "storage/RecordsIndex.h"
 #include "support/PrinterPage.h"
 #include "viewer/EcgPrintout.h"
+#include "viewer/EcgStripView.h"
 #include "viewer/EventViewerDialog.h"
+#include "viewer/ScreenCalibrationDialog.h"
 
 #include <wx/dcmemory.h>
 #include <wx/print.h>
@@ -111,6 +113,12 @@ public:
         }
         if (argc > 3 && argv[3] == wxString("review")) {
             captureReview(frame, out, code);
+            frame->Destroy();
+            return false;
+        }
+        // "strips": the viewer's strips at paper scale, with calipers, zoomed, with impedance; a strip page.
+        if (argc > 3 && argv[3] == wxString("strips")) {
+            captureStrips(frame, out, code);
             frame->Destroy();
             return false;
         }
@@ -261,6 +269,77 @@ private:
             page.SaveFile(wxString::Format("%s/%s-printout-summary-%s.png", out, code, kind), wxBITMAP_TYPE_PNG);
             viewer->Destroy();
         }
+    }
+
+    void captureStrips(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
+        using namespace velyra;
+        RecordsIndex index;
+        const wxDateTime start(31, wxDateTime::Jul, 2026, 14, 30, 5);
+        sim::SyntheticIncident synthetic;
+        if (!sim::buildIncident(frame->catalogue(), sim::typicalRescue(sim::DeviceKind::Zuz, "12345678", start), synthetic))
+            return;
+        IncidentInfo info(0, 1, -1);
+        info.setSerial("12345678");
+        info.setStartTime(start);
+        auto incident = std::make_unique<Incident>(frame->catalogue(), info.name());
+        incident->rawEvents() = synthetic.events;
+        incident->ecg() = synthetic.ecg;
+        incident->icg() = synthetic.icg;
+        incident->formatEcgForDisplay();
+        incident->buildEventList();
+        auto* viewer = new EventViewerDialog(std::move(incident), &index, frame, start.Format("%d/%m/%Y %H:%M:%S"),
+                                             _("*Untitled"));
+        viewer->Show();
+        viewer->WaitForAnalysis();
+        viewer->WarpPointer(2, 2); // no tooltip over the strips
+        EcgStripView& strips = *viewer->strips();
+        capture(viewer, wxString::Format("%s/%s-strips-default.png", out, code));
+        // At 25 mm/s and 10 mm/mV with the grid, two calipers on it.
+        StripScreenScale paper = strips.scale();
+        paper.paper = true;
+        strips.SetScale(paper);
+        strips.ShowFrom(20);
+        const double t = strips.viewport().first();
+        strips.AddCaliper({t + 1.0, 0.0, t + 1.8, 1.0});
+        strips.AddCaliper({t + 3.0, -0.5, t + 3.4, 0.8});
+        capture(viewer, wxString::Format("%s/%s-strips-paper-calipers.png", out, code));
+        // Fibrillation before the first shock, zoomed in.
+        paper.paper = false;
+        strips.SetScale(paper);
+        strips.ClearCalipers();
+        strips.HandleKey(WXK_HOME);
+        strips.HandleKey('S');
+        strips.ZoomTime(1, strips.viewport().first() + 15);
+        strips.ZoomAmplitude(1);
+        capture(viewer, wxString::Format("%s/%s-strips-vf-zoomed.png", out, code));
+        strips.ZoomAmplitude(-1);
+        strips.ZoomTime(-1, strips.viewport().first());
+        viewer->ShowRowsAround(75);
+        viewer->ShowImpedance(true);
+        capture(viewer, wxString::Format("%s/%s-strips-impedance.png", out, code));
+        viewer->ShowImpedance(false);
+        while (strips.ZoomTime(-1, 0)) {}
+        capture(viewer, wxString::Format("%s/%s-strips-whole.png", out, code));
+        {
+            EcgPrintout printout(viewer, viewer->incident(), viewer->PrintEntry(), viewer->PrintTitle(), viewer->review());
+            printout.SetCalipers({{21.0, 0.0, 21.8, 1.0}});
+            wxBitmap page(1240, 1754);
+            wxMemoryDC dc(page);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            test::useA4PrinterPage(printout, dc);
+            printout.OnPreparePrinting();
+            printout.OnPrintPage(printout.textPages() + EcgPrintout::kSummaryPages + 1);
+            dc.SelectObject(wxNullBitmap);
+            page.SaveFile(wxString::Format("%s/%s-printout-strips.png", out, code), wxBITMAP_TYPE_PNG);
+        }
+        {
+            auto* calibrate = new ScreenCalibrationDialog(viewer, strips.scale().pixelsPerMm);
+            calibrate->Show();
+            capture(calibrate, wxString::Format("%s/%s-calibrate.png", out, code));
+            calibrate->Destroy();
+        }
+        viewer->Destroy();
     }
 
     // A generated HXU card through the pages, and its configuration view.

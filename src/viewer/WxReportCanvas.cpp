@@ -1,0 +1,119 @@
+#include "viewer/WxReportCanvas.h"
+
+#include <wx/dc.h>
+#include <wx/pen.h>
+#include <wx/brush.h>
+#include <wx/graphics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace velyra {
+namespace {
+constexpr double kMmPerPoint = 25.4 / 72.0;
+constexpr double kMeasuredPoints = 20;
+} // namespace
+
+WxReportCanvas::WxReportCanvas(wxDC& dc, double pixelsPerMm, wxPoint origin)
+    : dc_(dc), scale_(pixelsPerMm), origin_(origin), colour_(*wxBLACK) {
+    applyPen();
+    dc_.SetTextForeground(colour_);
+}
+
+int WxReportCanvas::px(double mmX) const { return origin_.x + static_cast<int>(std::lround(mmX * scale_)); }
+int WxReportCanvas::py(double mmY) const { return origin_.y + static_cast<int>(std::lround(mmY * scale_)); }
+
+void WxReportCanvas::applyPen() { dc_.SetPen(wxPen(colour_, penWidth_, wxPENSTYLE_SOLID)); }
+
+void WxReportCanvas::setColour(Colour c) {
+    const wxColour colour(c.r, c.g, c.b);
+    if (colour == colour_) return;
+    colour_ = colour;
+    applyPen();
+    dc_.SetTextForeground(colour_);
+}
+
+void WxReportCanvas::setLineWidth(double mm) {
+    const int width = std::max(1, static_cast<int>(std::lround(mm * scale_)));
+    if (width == penWidth_) return;
+    penWidth_ = width;
+    applyPen();
+}
+
+void WxReportCanvas::line(double x1, double y1, double x2, double y2) { dc_.DrawLine(px(x1), py(y1), px(x2), py(y2)); }
+
+void WxReportCanvas::polyline(const Points& points) {
+    if (points.size() < 2) return;
+    std::vector<wxPoint> at;
+    at.reserve(points.size());
+    for (const auto& [x, y] : points) {
+        const wxPoint p(px(x), py(y));
+        if (at.size() >= 2 && at.back() == p) continue;
+        at.push_back(p);
+    }
+    if (at.size() == 1) at.push_back(at.back());
+    dc_.DrawLines(static_cast<int>(at.size()), at.data());
+}
+
+void WxReportCanvas::lines(const std::vector<Segment>& segments) {
+    if (segments.empty()) return;
+    // One stroke for all where the device draws through a graphics context.
+    // One stroke for all where the device draws through a graphics context
+    // (it holds the DC's origin and scale, and the pen set last).
+    if (wxGraphicsContext* gc = dc_.GetGraphicsContext()) {
+        std::vector<wxPoint2DDouble> from, to;
+        from.reserve(segments.size());
+        to.reserve(segments.size());
+        for (const Segment& s : segments) {
+            from.emplace_back(px(s.x1), py(s.y1));
+            to.emplace_back(px(s.x2), py(s.y2));
+        }
+        gc->StrokeLines(from.size(), from.data(), to.data());
+        return;
+    }
+    ReportCanvas::lines(segments);
+}
+
+void WxReportCanvas::fillRect(double x, double y, double w, double h) {
+    dc_.SetBrush(wxBrush(colour_));
+    dc_.SetPen(*wxTRANSPARENT_PEN);
+    dc_.DrawRectangle(px(x), py(y), std::max(1, px(x + w) - px(x)), std::max(1, py(y + h) - py(y)));
+    applyPen();
+}
+
+void WxReportCanvas::useFont(double points, bool bold) {
+    const std::pair<int, bool> key(static_cast<int>(std::lround(points * 10)), bold);
+    if (key == fontInUse_) return;
+    auto found = fonts_.find(key);
+    if (found == fonts_.end()) {
+        wxFont font(wxFontInfo(kMeasuredPoints).Family(wxFONTFAMILY_SWISS).Bold(bold));
+        if (emPerPoint_ <= 0) {
+            dc_.SetFont(font);
+            // A line's height is about 1.16 em in the fonts we ship with.
+            emPerPoint_ = std::max(0.01, dc_.GetCharHeight() / 1.164 / kMeasuredPoints);
+        }
+        const double wantedEm = points * kMmPerPoint * scale_;
+        font.SetFractionalPointSize(std::max(1.0, wantedEm / emPerPoint_));
+        found = fonts_.emplace(key, font).first;
+    }
+    dc_.SetFont(found->second);
+    fontInUse_ = key;
+}
+
+void WxReportCanvas::text(double x, double y, const std::string& utf8, double points, bool bold, Align align) {
+    useFont(points, bold);
+    const wxString s = wxString::FromUTF8(utf8);
+    const int w = dc_.GetTextExtent(s).GetWidth();
+    int left = px(x);
+    if (align == Align::Centre) left -= w / 2;
+    else if (align == Align::Right) left -= w;
+    dc_.DrawText(s, left, py(y));
+}
+
+double WxReportCanvas::textWidth(const std::string& utf8, double points, bool bold) {
+    useFont(points, bold);
+    return dc_.GetTextExtent(wxString::FromUTF8(utf8)).GetWidth() / scale_;
+}
+
+} // namespace velyra
