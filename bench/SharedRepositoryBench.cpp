@@ -134,6 +134,23 @@ struct Fixture {
         if (owner.open(cluster->conninfo()).ok()) owner.exec(statement);
     }
 
+    // The pull needs the records on the server whether or not the push ran before it.
+    std::string ensurePushed() {
+        PgConnection connection;
+        Status status = connection.open(cluster->conninfo());
+        if (!status.ok()) return status.message;
+        const PgResult present = connection.exec("SELECT count(*) FROM velyra.record_files");
+        if (present.ok() && present.value(0, 0) == std::to_string(4 * kRecords)) return std::string();
+        connection.exec("TRUNCATE velyra.records CASCADE");
+        const std::string previous = fs::current_path();
+        fs::current_path(source);
+        SharedRepository shared(connection);
+        for (const RecordEntry& entry : entries)
+            if (status = shared.push(entry, false); !status.ok()) break;
+        fs::current_path(previous);
+        return status.message;
+    }
+
     bool psql(const std::string& command) {
         const std::string line = cluster->binDir() + "/psql -q -X '" + cluster->conninfo() + "' -c \"" + command +
                                  "\" >/dev/null";
@@ -173,7 +190,10 @@ void BM_VelyraPush100Records(benchmark::State& state) {
         SharedRepository shared(connection);
         for (const RecordEntry& entry : f.entries) {
             const Status status = shared.push(entry, false);
-            if (!status.ok()) state.SkipWithError(status.message.c_str());
+            if (!status.ok()) {
+                state.SkipWithError(status.message.c_str());
+                return;
+            }
         }
     }
     reportBytes(state);
@@ -199,6 +219,10 @@ void BM_VelyraPull100Records(benchmark::State& state) {
     PgConnection connection;
     connection.open(f.cluster->conninfo());
     const fs::path target = kRoot / "target";
+    if (const std::string failed = f.ensurePushed(); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         fs::current_path(kRoot);
@@ -207,10 +231,16 @@ void BM_VelyraPull100Records(benchmark::State& state) {
         fs::current_path(target);
         state.ResumeTiming();
         RecordsIndex index;
-        SharedRepository shared(connection);
-        for (const RecordEntry& entry : f.entries) {
-            const Status status = shared.pull(std::string(entry.key.utf8_str()), index);
-            if (!status.ok()) state.SkipWithError(status.message.c_str());
+        std::vector<std::string> keys;
+        for (const RecordEntry& entry : f.entries) keys.push_back(std::string(entry.key.utf8_str()));
+        std::string failed;
+        const Status stopped = SharedRepository(connection).pull(keys, index, {}, [&](const SharedRepository::PullResult& r) {
+            if (!r.status.ok() || r.alreadyThere) failed = r.key + ": " + r.status.message;
+        });
+        if (!stopped.ok()) failed = stopped.message;
+        if (!failed.empty()) {
+            state.SkipWithError(failed.c_str());
+            return;
         }
     }
     fs::current_path(kRoot);
@@ -221,6 +251,13 @@ void BM_PsqlCopyOut100Records(benchmark::State& state) {
     if (!ready(state)) return;
     Fixture& f = fixture();
     const fs::path out = kRoot / "out.copy";
+    // The same bytes in the table whether or not the copy in ran before.
+    f.sql("TRUNCATE copy_files");
+    if (!f.psql("\\copy copy_files FROM '" + f.copyFile.string() + "' WITH (FORMAT binary)")) {
+        state.SkipWithError("psql COPY FROM failed");
+        return;
+    }
+    f.sql("CHECKPOINT");
     for (auto _ : state) {
         if (!f.psql("\\copy copy_files TO '" + out.string() + "' WITH (FORMAT binary)"))
             state.SkipWithError("psql COPY TO failed");

@@ -145,23 +145,20 @@ bool SavedRecordsSharing::Fetch(const std::vector<std::string>& keys, RecordsInd
     wxString problems;
     central::Status stopped;
     progress.open(_("Fetch from shared repository"), _("Fetching records from the shared repository..."),
-                  static_cast<int>(keys.size()) * kStepsPerRecord, true);
-    for (const std::string& key : keys) {
-        const int recordStart = step;
-        bool alreadyThere = false;
-        const central::Status status =
-            shared.pull(key, index, [&] { return progress.update(++step); }, nullptr, &alreadyThere);
-        step = recordStart + kStepsPerRecord;
-        if (status.ok()) {
-            ++(alreadyThere ? unchanged : fetched);
-            continue;
+                  static_cast<int>(keys.size()) * 2, true);
+    // Two steps a record: its row, then its files.
+    const central::Status status = shared.pull(keys, index, [&] { return progress.update(++step); },
+                                               [&](const central::SharedRepository::PullResult& result) {
+        if (result.status.ok()) {
+            ++(result.alreadyThere ? unchanged : fetched);
+            return;
         }
+        wxLogMessage("Shared repository: %s", result.status.message);
+        problems += wxString::FromUTF8(result.status.message.c_str()) + "\n";
+    });
+    if (!status.ok()) {
         wxLogMessage("Shared repository: %s", status.message);
-        if (status.outcome == central::Outcome::Unreachable || status.outcome == central::Outcome::Cancelled) {
-            stopped = status;
-            break;
-        }
-        problems += wxString::FromUTF8(status.message.c_str()) + "\n";
+        stopped = status;
     }
     progress.close();
     Forget(stopped);

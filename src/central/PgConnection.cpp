@@ -241,6 +241,10 @@ Status PgConnection::commit() {
     return Status::success();
 }
 
+bool PgConnection::transactionFailed() const {
+    return !isOpen() || PQtransactionStatus(conn_) == PQTRANS_INERROR;
+}
+
 void PgConnection::rollback() {
     if (isOpen() && PQtransactionStatus(conn_) != PQTRANS_IDLE) exec("ROLLBACK");
 }

@@ -92,6 +92,9 @@ public:
     Status begin();
     Status commit();
     void rollback();
+    // True when a statement of the open transaction failed (or the connection
+    // is gone): nothing of it can commit any more.
+    bool transactionFailed() const;
 
     // Checks a connection string without connecting; the reason when it is malformed.
     static bool isWellFormed(const std::string& conninfo, std::string* reason = nullptr);

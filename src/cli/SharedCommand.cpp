@@ -117,14 +117,20 @@ int pull(PgConnection& connection, Args& args) {
     refuseUnknownOptions(args);
     if (args.empty()) return fail(kUsage, "pull needs at least one KEY");
     RecordsIndex index;
-    SharedRepository shared(connection);
-    return forEachKey(args, [&](const std::string& key) {
-        bool alreadyThere = false;
-        std::string name;
-        const Status status = shared.pull(key, index, {}, &name, &alreadyThere);
-        if (status.ok()) std::cout << (alreadyThere ? "unchanged\t" : "downloaded\t") << key << '\t' << name << '\n';
-        return status;
+    int result = kOk;
+    const Status stopped = SharedRepository(connection).pull(args, index, {}, [&](const SharedRepository::PullResult& r) {
+        if (r.status.ok()) {
+            std::cout << (r.alreadyThere ? "unchanged\t" : "downloaded\t") << r.key << '\t' << r.localName << '\n';
+            return;
+        }
+        const int code = fail(exitStatus(r.status), r.status.message);
+        if (result == kOk) result = code;
     });
+    if (!stopped.ok()) {
+        const int code = fail(exitStatus(stopped), stopped.message);
+        if (result == kOk) result = code;
+    }
+    return result;
 }
 
 int list(PgConnection& connection, Args& args) {
