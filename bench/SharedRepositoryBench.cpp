@@ -288,16 +288,30 @@ void BM_VelyraList100000Cases(benchmark::State& state) {
     connection.open(f.cluster->conninfo());
     SharedListFilter filter;
     switch (state.range(0)) {
-    case 0: filter.state = "new"; filter.since = "2026-06-01"; break;     // open cases of the last months
-    case 1: filter.serial = "10000042"; break;                            // one device's history
+    case 0: filter.state = "new"; filter.since = "2026-06-01"; break;        // open cases of the last months
+    case 1: filter.serial = "10000042"; break;                               // one device's history
     case 2: filter.since = "2026-11-01"; filter.until = "2026-12-01"; break; // one month
-    case 3: filter.state = "in review"; break;                           // a third of everything
+    case 3: filter.state = "in review"; break;                              // a third of everything
+    case 4: filter.since = "2026-09-15"; break;                             // every case since a date
+    case 5: break;                                                          // everything
     }
+    // 0: the first page; 1: the page after the middle row of all that match; 2: every row at once.
+    const int mode = static_cast<int>(state.range(1));
+    if (mode == 1) {
+        std::vector<SharedRecordRow> all;
+        SharedRepository(connection).list(filter, all);
+        if (!all.empty()) filter.after = all[all.size() / 2].key;
+    }
+    filter.limit = mode == 2 ? 0 : kSharedListPageRows;
     std::size_t rows = 0;
     for (auto _ : state) {
         std::vector<SharedRecordRow> listed;
-        const Status status = SharedRepository(connection).list(filter, listed);
-        if (!status.ok()) state.SkipWithError(status.message.c_str());
+        bool more = false;
+        const Status status = SharedRepository(connection).list(filter, listed, &more);
+        if (!status.ok()) {
+            state.SkipWithError(status.message.c_str());
+            return;
+        }
         rows = listed.size();
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -307,7 +321,13 @@ BENCHMARK(BM_VelyraPush100Records)->Unit(benchmark::kMillisecond)->Iterations(2)
 BENCHMARK(BM_PsqlCopyIn100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_VelyraPull100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PsqlCopyOut100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_VelyraList100000Cases)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelyraList100000Cases)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Args({3, 2})
+    ->Args({4, 2})
+    ->ArgNames({"filter", "page"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -91,9 +91,9 @@ void SavedRecordsSharing::RefreshStates(const std::vector<wxString>& keys) {
 }
 
 central::Status SavedRecordsSharing::List(const central::SharedListFilter& filter,
-                                          std::vector<central::SharedRecordRow>& rows) {
+                                          std::vector<central::SharedRecordRow>& rows, bool& more) {
     if (!Connect()) return central::Status::of(central::Outcome::Unreachable, "not connected");
-    const central::Status status = central::SharedRepository(*connection_).list(filter, rows);
+    const central::Status status = central::SharedRepository(*connection_).list(filter, rows, &more);
     Forget(status);
     return status;
 }

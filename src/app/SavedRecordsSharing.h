@@ -51,8 +51,9 @@ public:
     bool Upload(const std::vector<RecordEntry>& entries, bool deidentify, ProgressReporter& progress);
     bool Fetch(const std::vector<std::string>& keys, RecordsIndex& index, ProgressReporter& progress);
     bool MarkReviewed(const std::vector<wxString>& keys, const wxString& note);
-    // The shared records a filter selects, for the fetch dialog.
-    central::Status List(const central::SharedListFilter& filter, std::vector<central::SharedRecordRow>& rows);
+    // One page of the shared records a filter selects, for the fetch dialog.
+    central::Status List(const central::SharedListFilter& filter, std::vector<central::SharedRecordRow>& rows,
+                         bool& more);
 
 private:
     // A lost connection is closed so the next action reconnects.

@@ -25,6 +25,24 @@ const char kRowColumns[] =
     " deidentified, uploaded_by, to_char(uploaded_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), review_state::text,"
     " coalesce(reviewer, ''), review_note, coalesce(to_char(reviewed_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), '')";
 
+// What a listing shows: no patient fields, so a page stays small.
+const char kListColumns[] =
+    "record_key, record_name, device_kind, device_serial,"
+    " coalesce(to_char(incident_start, 'YYYY-MM-DD HH24:MI:SS'), ''), deidentified, uploaded_by,"
+    " to_char(uploaded_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), review_state::text, coalesce(reviewer, ''), review_note,"
+    " coalesce(to_char(reviewed_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), '')";
+
+SharedRecordRow listedRowAt(const PgResult& result, int row) {
+    SharedRecordRow r;
+    int c = 0;
+    for (std::string* field : {&r.key, &r.recordName, &r.deviceKind, &r.deviceSerial, &r.incidentStart})
+        *field = result.value(row, c++);
+    r.deidentified = result.value(row, c++) == "t";
+    for (std::string* field : {&r.uploadedBy, &r.uploadedAt, &r.reviewState, &r.reviewer, &r.reviewNote, &r.reviewedAt})
+        *field = result.value(row, c++);
+    return r;
+}
+
 SharedRecordRow rowAt(const PgResult& result, int row) {
     SharedRecordRow r;
     int c = 0;
@@ -274,15 +292,16 @@ Status SharedRepository::pull(const std::string& key, RecordsIndex& index, const
     return only.status;
 }
 
-Status SharedRepository::list(const SharedListFilter& filter, std::vector<SharedRecordRow>& rows) {
+Status SharedRepository::list(const SharedListFilter& filter, std::vector<SharedRecordRow>& rows, bool* more) {
     rows.clear();
+    if (more) *more = false;
     // Fixed fragments with numbered parameters: the values never become SQL text.
-    std::string sql = std::string("SELECT ") + kRowColumns + " FROM velyra.records WHERE true";
+    std::string conditions;
     std::vector<PgParam> params;
     const auto condition = [&](const char* column, const char* comparison, const char* type,
                                const std::string& value) {
         params.push_back(PgParam::text(value));
-        sql = sql + " AND " + column + comparison + "$" + std::to_string(params.size()) + type;
+        conditions = conditions + " AND " + column + comparison + "$" + std::to_string(params.size()) + type;
     };
     if (!filter.state.empty()) {
         std::string state;
@@ -293,12 +312,59 @@ Status SharedRepository::list(const SharedListFilter& filter, std::vector<Shared
     if (!filter.since.empty()) condition("incident_start", " >= ", "::timestamp", filter.since);
     if (!filter.until.empty()) condition("incident_start", " < ", "::timestamp", filter.until);
     if (!filter.serial.empty()) condition("device_serial", " = ", "", filter.serial);
-    sql += " ORDER BY incident_start DESC NULLS LAST, record_key";
-    if (filter.limit > 0) sql += " LIMIT " + std::to_string(filter.limit);
-    const PgResult result = connection_.exec(sql, params);
-    if (!result.ok()) return connection_.failure(result, "listing the shared records");
-    rows.reserve(result.rows());
-    for (int row = 0; row < result.rows(); ++row) rows.push_back(rowAt(result, row));
+
+    // The page after a row starts where that row stands in the list's order;
+    // the conditions follow the indexes, so a late page costs what the first does.
+    const std::string filterConditions = conditions;
+    const std::size_t filterParams = params.size();
+    bool cursorOnKnownTime = false;
+    if (!filter.after.empty()) {
+        const PgResult cursor = connection_.exec(
+            "SELECT to_char(incident_start, 'YYYY-MM-DD HH24:MI:SS.US') FROM velyra.records WHERE record_key = $1",
+            {PgParam::text(filter.after)});
+        if (!cursor.ok()) return connection_.failure(cursor, "listing the shared records");
+        if (cursor.rows() == 0)
+            return Status::of(Outcome::NotFound, filter.after + ": no such record in the shared repository to list after");
+        cursorOnKnownTime = !cursor.isNull(0, 0);
+        params.push_back(PgParam::text(filter.after));
+        const std::string key = "$" + std::to_string(params.size());
+        if (cursorOnKnownTime) {
+            params.push_back(PgParam::text(cursor.value(0, 0)));
+            const std::string start = "$" + std::to_string(params.size()) + "::timestamp";
+            conditions += " AND incident_start <= " + start + " AND (incident_start < " + start + " OR record_key > " +
+                          key + ")";
+        } else {
+            conditions += " AND incident_start IS NULL AND record_key > " + key;
+        }
+    }
+    // One more row than the page tells whether more follow.
+    const long long wanted = filter.limit > 0 ? static_cast<long long>(filter.limit) + 1 : 0;
+    const auto select = [&](const std::string& where) -> Status {
+        std::string sql = std::string("SELECT ") + kListColumns + " FROM velyra.records WHERE true" + where +
+                          " ORDER BY incident_start DESC NULLS LAST, record_key";
+        if (wanted > 0) sql += " LIMIT " + std::to_string(wanted - static_cast<long long>(rows.size()));
+        const PgResult result = connection_.exec(sql, params);
+        if (!result.ok()) return connection_.failure(result, "listing the shared records");
+        rows.reserve(rows.size() + result.rows());
+        for (int row = 0; row < result.rows(); ++row) rows.push_back(listedRowAt(result, row));
+        return Status::success();
+    };
+    Status status = select(conditions);
+    // After a row with a known time the records without one still follow,
+    // unless a date condition leaves them out anyway.
+    if (status.ok() && cursorOnKnownTime && filter.since.empty() && filter.until.empty() &&
+        (wanted == 0 || static_cast<long long>(rows.size()) < wanted)) {
+        params.resize(filterParams);
+        status = select(filterConditions + " AND incident_start IS NULL");
+    }
+    if (!status.ok()) {
+        rows.clear();
+        return status;
+    }
+    if (wanted > 0 && static_cast<long long>(rows.size()) == wanted) {
+        rows.pop_back();
+        if (more) *more = true;
+    }
     return Status::success();
 }
 

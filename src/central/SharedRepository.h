@@ -62,7 +62,10 @@ public:
     Status pull(const std::string& key, RecordsIndex& index, const Proceed& proceed = {},
                 std::string* localName = nullptr, bool* alreadyThere = nullptr);
 
-    Status list(const SharedListFilter& filter, std::vector<SharedRecordRow>& rows);
+    // The records the filter selects, newest incident first (unknown times
+    // last, then by key), one page of filter.limit rows after filter.after;
+    // more tells whether rows follow the page. The patient fields stay empty.
+    Status list(const SharedListFilter& filter, std::vector<SharedRecordRow>& rows, bool* more = nullptr);
     // Sets the review state, and the note when one is given; the database
     // stamps the reviewer and the time and records the change in the audit trail.
     Status review(const std::string& key, const std::string& state, const std::string* note);

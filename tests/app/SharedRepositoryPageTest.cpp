@@ -94,9 +94,17 @@ TEST(SharedFetchDialog, FiltersReachTheListingAndTheChosenKeysComeBack) {
     central::SharedListFilter asked;
     int listings = 0;
     SharedFetchDialog dialog(nullptr, [&](const central::SharedListFilter& filter,
-                                          std::vector<central::SharedRecordRow>& rows) {
+                                          std::vector<central::SharedRecordRow>& rows, bool& more) {
         asked = filter;
         ++listings;
+        more = filter.after.empty(); // two pages
+        if (!filter.after.empty()) {
+            central::SharedRecordRow c;
+            c.key = "HXU3";
+            c.recordName = "Subject0003";
+            rows = {c};
+            return central::Status::success();
+        }
         central::SharedRecordRow a, b;
         a.key = "AED1";
         a.recordName = "Subject0001";
@@ -114,16 +122,28 @@ TEST(SharedFetchDialog, FiltersReachTheListingAndTheChosenKeysComeBack) {
     EXPECT_EQ("2026-03-01", asked.since);
     EXPECT_EQ("12345678", asked.serial);
     EXPECT_EQ("in review", asked.state);
+    EXPECT_EQ(central::kSharedListPageRows, asked.limit);
+    EXPECT_EQ("", asked.after);
     ASSERT_EQ(2, dialog.results()->GetItemCount());
     EXPECT_EQ("In review", dialog.results()->GetItemText(0, 4));
     dialog.results()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(std::vector<std::string>{"ZUZ2"}, dialog.SelectedKeys());
+
+    // The next page continues after the last row, with the same filters, and is added below.
+    ASSERT_TRUE(dialog.moreButton()->IsEnabled());
+    ASSERT_TRUE(dialog.ShowMore());
+    EXPECT_EQ("ZUZ2", asked.after);
+    EXPECT_EQ("12345678", asked.serial);
+    ASSERT_EQ(3, dialog.results()->GetItemCount());
+    EXPECT_EQ("Subject0003", dialog.results()->GetItemText(2, 0));
+    EXPECT_FALSE(dialog.moreButton()->IsEnabled());
     EXPECT_EQ(std::vector<std::string>{"ZUZ2"}, dialog.SelectedKeys());
 
     dialog.sinceField()->SetValue("1.3.2026");
     ModalExpectations::instance().expect(
         {"Fetch from shared repository", "Please enter the date as YYYY-MM-DD, for example 2026-03-01.", wxID_OK, {}});
     EXPECT_FALSE(dialog.Search());
-    EXPECT_EQ(1, listings);
+    EXPECT_EQ(2, listings);
     ModalExpectations::instance().verify();
 }
 

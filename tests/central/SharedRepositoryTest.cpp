@@ -466,28 +466,31 @@ TEST_F(SharedRepositoryTest, AuditTrailRecordsEverySessionStepWithItsUser) {
     }
 }
 
-TEST_F(SharedRepositoryTest, ListFiltersByStateDateAndSerial) {
+TEST_F(SharedRepositoryTest, ListFiltersByStateDateAndSerialAndPages) {
     PgConnection connection;
     connect(connection);
+    // The last key is no incident's: its start is unknown and it lists last.
     const char* keys[] = {"AED11111111010126100000", "AED11111111150226100000", "ZUZ22222222010326100000",
-                          "HXU33333333200326100000"};
-    for (int i = 0; i < 4; ++i) {
+                          "HXU33333333200326100000", "AED11111111010326100000", "CARD_IMPORT_7"};
+    for (int i = 0; i < 6; ++i) {
         saveLocally("ws", keys[i], recordFiles(30 + i, 100));
         ASSERT_TRUE(SharedRepository(connection).push(indexEntry(keys[i]), false).ok());
     }
     ASSERT_TRUE(SharedRepository(connection).review(keys[1], "reviewed", nullptr).ok());
+    // keys[4] and keys[2] start at the same time: the key decides.
+    const std::vector<std::string> everything = {keys[3], keys[4], keys[2], keys[1], keys[0], keys[5]};
     struct Case {
         central::SharedListFilter filter;
         std::vector<std::string> keys; // newest incident first
     };
     const Case cases[] = {
-        {{}, {keys[3], keys[2], keys[1], keys[0]}},
-        {{"reviewed", "", "", "", 0}, {keys[1]}},
-        {{"new", "2026-02-01", "", "", 0}, {keys[3], keys[2]}},
-        {{"", "2026-02-15", "2026-03-02", "", 0}, {keys[2], keys[1]}},
-        {{"", "", "", "11111111", 0}, {keys[1], keys[0]}},
-        {{"", "", "", "", 1}, {keys[3]}},
-        {{"", "", "", "' OR true --", 0}, {}},
+        {{}, everything},
+        {{"reviewed", "", "", "", 0, ""}, {keys[1]}},
+        {{"new", "2026-02-01", "", "", 0, ""}, {keys[3], keys[4], keys[2]}},
+        {{"", "2026-02-15", "2026-03-02", "", 0, ""}, {keys[4], keys[2], keys[1]}},
+        {{"", "", "", "11111111", 0, ""}, {keys[4], keys[1], keys[0]}},
+        {{"", "", "", "", 1, ""}, {keys[3]}},
+        {{"", "", "", "' OR true --", 0, ""}, {}},
     };
     for (const Case& c : cases) {
         std::vector<central::SharedRecordRow> rows;
@@ -497,6 +500,40 @@ TEST_F(SharedRepositoryTest, ListFiltersByStateDateAndSerial) {
         for (const auto& row : rows) got.push_back(row.key);
         EXPECT_EQ(got, c.keys) << c.filter.state << "|" << c.filter.since << "|" << c.filter.serial;
     }
+
+    // Page by page, each starting after the last row of the one before: the
+    // same rows in the same order, none twice, and "more" until the last page.
+    struct Paging {
+        central::SharedListFilter filter;
+        std::vector<std::string> keys;
+    };
+    const Paging pagings[] = {
+        {{"", "", "", "", 2, ""}, everything},
+        {{"", "", "", "", 1, ""}, everything},
+        {{"", "", "", "", 5, ""}, everything},
+        {{"new", "", "", "", 2, ""}, {keys[3], keys[4], keys[2], keys[0], keys[5]}},
+        {{"", "2026-01-01", "", "", 2, ""}, {keys[3], keys[4], keys[2], keys[1], keys[0]}},
+        {{"", "", "", "11111111", 1, ""}, {keys[4], keys[1], keys[0]}},
+    };
+    for (const Paging& p : pagings) {
+        central::SharedListFilter filter = p.filter;
+        std::vector<std::string> got;
+        for (int page = 0; page < 10; ++page) {
+            std::vector<central::SharedRecordRow> rows;
+            bool more = false;
+            const Status status = SharedRepository(connection).list(filter, rows, &more);
+            ASSERT_TRUE(status.ok()) << status.message;
+            for (const auto& row : rows) got.push_back(row.key);
+            if (!more) break;
+            ASSERT_EQ(static_cast<int>(rows.size()), filter.limit);
+            filter.after = rows.back().key;
+        }
+        EXPECT_EQ(got, p.keys) << "limit " << p.filter.limit << " " << p.filter.state << "|" << p.filter.since;
+    }
+    std::vector<central::SharedRecordRow> rows;
+    central::SharedListFilter gone;
+    gone.after = "AED00000000010101000000";
+    EXPECT_EQ(SharedRepository(connection).list(gone, rows).outcome, Outcome::NotFound);
 }
 
 TEST_F(SharedRepositoryTest, MigrationsRunOnceAndRefuseANewerSchema) {

@@ -447,7 +447,8 @@ private:
     void captureShared(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
         using namespace velyra;
         auto* fetch = new SharedFetchDialog(frame, [](const central::SharedListFilter&,
-                                                      std::vector<central::SharedRecordRow>& rows) {
+                                                      std::vector<central::SharedRecordRow>& rows, bool& more) {
+            more = true;
             central::SharedRecordRow a, b;
             a = {"AED12345678010326143005", "Subject0001", "Subject", "", "", "", "", "", "", "AED", "12345678",
                  "2026-03-01 14:30:05", false, "jsmith", "", "reviewed", "drmiller", "", ""};
