@@ -2,6 +2,7 @@
 
 #include "central/SharedRecord.h"
 #include "central/SharedStatus.h"
+#include "wxUtility/ProgressReporter.h"
 
 #include <wx/string.h>
 
@@ -35,10 +36,16 @@ public:
     SavedRecordsSharing(wxWindow* parent, std::function<wxString()> serverSetting);
     ~SavedRecordsSharing();
 
+    // Makes the progress shown while a slow server is awaited. Tests replace it.
+    using ProgressFactory = std::function<std::unique_ptr<ProgressReporter>()>;
+
     void setPasswordPrompt(PasswordPrompt prompt) { prompt_ = std::move(prompt); }
+    void setProgressFactory(ProgressFactory factory) { progressFactory_ = std::move(factory); }
     bool configured() const { return !serverSetting_().empty(); }
     bool connected() const;
-    // Opens the connection when it is not open. False with the reason shown.
+    // Opens the connection when it is not open, without blocking the window:
+    // after a moment a progress window counts down the timeout and offers
+    // Cancel. False with the reason shown (nothing shown when cancelled).
     bool Connect();
 
     // The shown state of a record: its review state, "Not uploaded", or
@@ -56,6 +63,8 @@ public:
                          bool& more);
 
 private:
+    central::Status WaitForConnection(central::PgConnection& connection, const std::string& conninfo,
+                                      const std::string* password);
     // A lost connection is closed so the next action reconnects.
     void Forget(const central::Status& status);
     void ShowFailure(const central::Status& status, const wxString& caption);
@@ -63,6 +72,7 @@ private:
     wxWindow* parent_;
     std::function<wxString()> serverSetting_;
     PasswordPrompt prompt_;
+    ProgressFactory progressFactory_;
     std::unique_ptr<central::PgConnection> connection_;
     std::map<std::string, std::string> states_;
 };

@@ -2,6 +2,7 @@
 // fetch dialog's filters, without a server: what the user is told when no
 // server is set or none answers, and what the filters ask for.
 #include "app/MainFrameIds.h"
+#include "app/SavedRecordsSharing.h"
 #include "app/SharedFetchDialog.h"
 #include "events/Incident.h"
 #include "storage/RecordsIndex.h"
@@ -13,6 +14,14 @@
 #include <wx/fileconf.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
+
+#include <algorithm>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace velyra {
 namespace {
@@ -88,6 +97,92 @@ TEST_F(SharedRepositoryPage, AServerThatDoesNotAnswerIsReportedClearly) {
         << shown.back().message;
     EXPECT_NE(wxNOT_FOUND, shown.back().message.Find("cannot connect to the shared repository"));
     ModalExpectations::instance().verify();
+}
+
+// A server that takes the connection but never answers (a listening socket
+// nobody serves): the window keeps going, shows a countdown with Cancel, and
+// gives up at the connection timeout or when cancelled, long before 10 s.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// What the connection's progress window was told; it outlives the window.
+struct ProgressSeen {
+    wxString message;
+    int range = 0;
+    bool cancellable = false;
+    std::vector<int> values;
+};
+
+class CountingProgress : public ProgressReporter {
+public:
+    CountingProgress(int cancelAt, ProgressSeen& seen) : cancelAt_(cancelAt), seen_(seen) {}
+    void open(const wxString&, const wxString& message, int range, bool cancellable) override {
+        seen_.message = message;
+        seen_.range = range;
+        seen_.cancellable = cancellable;
+    }
+    bool update(int value, const wxString*) override {
+        seen_.values.push_back(value);
+        return static_cast<int>(seen_.values.size()) != cancelAt_;
+    }
+    void close() override {}
+
+private:
+    int cancelAt_;
+    ProgressSeen& seen_;
+};
+
+TEST_F(SharedRepositoryPage, AServerThatNeverAnswersKeepsTheWindowGoingUntilCancelOrTimeout) {
+    SilentServer server;
+    ASSERT_NE(0, server.port());
+    wxConfigBase::Get()->Write("/SharedRepository/Server",
+                               wxString::Format("host=127.0.0.1 port=%d dbname=velyra connect_timeout=2", server.port()));
+    struct Case {
+        int cancelAt; // update on which the user presses Cancel; 0: never
+        bool messageShown;
+    };
+    for (const Case c : {Case{3, false}, Case{0, true}}) {
+        ProgressSeen seen;
+        frame_->Sharing().setProgressFactory([&] { return std::make_unique<CountingProgress>(c.cancelAt, seen); });
+        if (c.messageShown) ModalExpectations::instance().expect({"Shared Repository", "", wxID_OK, {}});
+        const wxLongLong started = wxGetLocalTimeMillis();
+        EXPECT_FALSE(frame_->Sharing().Connect());
+        const long long took = (wxGetLocalTimeMillis() - started).GetValue();
+        EXPECT_EQ("Connecting to the shared repository...", seen.message);
+        EXPECT_TRUE(seen.cancellable);
+        EXPECT_EQ(2000, seen.range);
+        // The window was served every ~50 ms, the countdown rising, and nothing waited for 10 s.
+        ASSERT_GE(seen.values.size(), c.cancelAt ? 3u : 10u);
+        EXPECT_TRUE(std::is_sorted(seen.values.begin(), seen.values.end()));
+        EXPECT_LT(took, c.cancelAt ? 1500 : 4000);
+        if (c.messageShown) {
+            const auto& messages = ModalExpectations::instance().shown();
+            ASSERT_FALSE(messages.empty());
+            EXPECT_TRUE(messages.back().message.StartsWith("The shared repository cannot be reached"))
+                << messages.back().message;
+        }
+        ModalExpectations::instance().verify();
+    }
 }
 
 TEST(SharedFetchDialog, FiltersReachTheListingAndTheChosenKeysComeBack) {
