@@ -7,6 +7,7 @@
 #include "events/Incident.h"
 #include "storage/RecordsIndex.h"
 #include "support/MainFrameFixture.h"
+#include "support/SilentServer.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -17,11 +18,6 @@
 #include <wx/time.h>
 
 #include <algorithm>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace velyra {
 namespace {
@@ -99,32 +95,6 @@ TEST_F(SharedRepositoryPage, AServerThatDoesNotAnswerIsReportedClearly) {
     ModalExpectations::instance().verify();
 }
 
-// A server that takes the connection but never answers (a listening socket
-// nobody serves): the window keeps going, shows a countdown with Cancel, and
-// gives up at the connection timeout or when cancelled, long before 10 s.
-class SilentServer {
-public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 4) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 // What the connection's progress window was told; it outlives the window.
 struct ProgressSeen {
     wxString message;
@@ -152,8 +122,11 @@ private:
     ProgressSeen& seen_;
 };
 
+// A server that takes the connection but never answers: the window keeps
+// going, shows a countdown with Cancel, and gives up at the connection
+// timeout or when cancelled, long before 10 s.
 TEST_F(SharedRepositoryPage, AServerThatNeverAnswersKeepsTheWindowGoingUntilCancelOrTimeout) {
-    SilentServer server;
+    test::SilentServer server;
     ASSERT_NE(0, server.port());
     wxConfigBase::Get()->Write("/SharedRepository/Server",
                                wxString::Format("host=127.0.0.1 port=%d dbname=velyra connect_timeout=2", server.port()));
