@@ -80,6 +80,19 @@ bool SavedRecordsSharing::Connect() {
     return true;
 }
 
+bool SavedRecordsSharing::ConnectOnce() {
+    if (triedOnce_ || connected() || !configured()) return false;
+    triedOnce_ = true;
+    auto connection = std::make_unique<central::PgConnection>();
+    const central::Status status = WaitForConnection(*connection, utf8(serverSetting_()), nullptr);
+    if (!status.ok()) {
+        wxLogMessage("Shared repository: %s", status.message);
+        return false;
+    }
+    connection_ = std::move(connection);
+    return true;
+}
+
 central::Status SavedRecordsSharing::WaitForConnection(central::PgConnection& connection, const std::string& conninfo,
                                                        const std::string* password) {
     central::Status status = connection.startOpen(conninfo, password);

@@ -47,6 +47,10 @@ public:
     // after a moment a progress window counts down the timeout and offers
     // Cancel. False with the reason shown (nothing shown when cancelled).
     bool Connect();
+    // Opening the saved-records page: one quiet attempt a run when a server
+    // is set, so the shared column fills; a failure is only logged and no
+    // password is asked for (the first shared action asks). True when it connected.
+    bool ConnectOnce();
 
     // The shown state of a record: its review state, "Not uploaded", or
     // empty while no connection is open.
@@ -75,6 +79,7 @@ private:
     ProgressFactory progressFactory_;
     std::unique_ptr<central::PgConnection> connection_;
     std::map<std::string, std::string> states_;
+    bool triedOnce_ = false;
 };
 
 } // namespace velyra

@@ -20,6 +20,7 @@
 #include "security/ChangeSettingsDialog.h"
 #include "app/SavedRecordsSharing.h"
 #include "app/SharedFetchDialog.h"
+#include <wx/progdlg.h>
 #include <wx/config.h>
 #include "central/SharedServerSetting.h"
 #include "security/PasswordPromptDialog.h"
@@ -462,6 +463,13 @@ private:
         fetch->Show();
         capture(fetch, wxString::Format("%s/%s-shared-fetch.png", out, code));
         fetch->Destroy();
+        {
+            // As the window waits for a slow server, four seconds into the ten.
+            wxProgressDialog connecting(_("Shared Repository"), _("Connecting to the shared repository..."), 10000,
+                                        frame, wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
+            connecting.Update(4000);
+            capture(&connecting, wxString::Format("%s/%s-shared-connecting.png", out, code));
+        }
         wxString server;
         if (!wxGetEnv("VELYRA_SCREENSHOT_SERVER", &server)) return;
         central::SharedServerSetting::Write(wxConfigBase::Get(), server);
