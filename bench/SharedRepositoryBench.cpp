@@ -134,6 +134,23 @@ struct Fixture {
         if (owner.open(cluster->conninfo()).ok()) owner.exec(statement);
     }
 
+    // The pull needs the records on the server whether or not the push ran before it.
+    std::string ensurePushed() {
+        PgConnection connection;
+        Status status = connection.open(cluster->conninfo());
+        if (!status.ok()) return status.message;
+        const PgResult present = connection.exec("SELECT count(*) FROM velyra.record_files");
+        if (present.ok() && present.value(0, 0) == std::to_string(4 * kRecords)) return std::string();
+        connection.exec("TRUNCATE velyra.records CASCADE");
+        const std::string previous = fs::current_path();
+        fs::current_path(source);
+        SharedRepository shared(connection);
+        for (const RecordEntry& entry : entries)
+            if (status = shared.push(entry, false); !status.ok()) break;
+        fs::current_path(previous);
+        return status.message;
+    }
+
     bool psql(const std::string& command) {
         const std::string line = cluster->binDir() + "/psql -q -X '" + cluster->conninfo() + "' -c \"" + command +
                                  "\" >/dev/null";
@@ -173,7 +190,10 @@ void BM_VelyraPush100Records(benchmark::State& state) {
         SharedRepository shared(connection);
         for (const RecordEntry& entry : f.entries) {
             const Status status = shared.push(entry, false);
-            if (!status.ok()) state.SkipWithError(status.message.c_str());
+            if (!status.ok()) {
+                state.SkipWithError(status.message.c_str());
+                return;
+            }
         }
     }
     reportBytes(state);
@@ -199,6 +219,10 @@ void BM_VelyraPull100Records(benchmark::State& state) {
     PgConnection connection;
     connection.open(f.cluster->conninfo());
     const fs::path target = kRoot / "target";
+    if (const std::string failed = f.ensurePushed(); !failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         fs::current_path(kRoot);
@@ -207,10 +231,16 @@ void BM_VelyraPull100Records(benchmark::State& state) {
         fs::current_path(target);
         state.ResumeTiming();
         RecordsIndex index;
-        SharedRepository shared(connection);
-        for (const RecordEntry& entry : f.entries) {
-            const Status status = shared.pull(std::string(entry.key.utf8_str()), index);
-            if (!status.ok()) state.SkipWithError(status.message.c_str());
+        std::vector<std::string> keys;
+        for (const RecordEntry& entry : f.entries) keys.push_back(std::string(entry.key.utf8_str()));
+        std::string failed;
+        const Status stopped = SharedRepository(connection).pull(keys, index, {}, [&](const SharedRepository::PullResult& r) {
+            if (!r.status.ok() || r.alreadyThere) failed = r.key + ": " + r.status.message;
+        });
+        if (!stopped.ok()) failed = stopped.message;
+        if (!failed.empty()) {
+            state.SkipWithError(failed.c_str());
+            return;
         }
     }
     fs::current_path(kRoot);
@@ -221,6 +251,13 @@ void BM_PsqlCopyOut100Records(benchmark::State& state) {
     if (!ready(state)) return;
     Fixture& f = fixture();
     const fs::path out = kRoot / "out.copy";
+    // The same bytes in the table whether or not the copy in ran before.
+    f.sql("TRUNCATE copy_files");
+    if (!f.psql("\\copy copy_files FROM '" + f.copyFile.string() + "' WITH (FORMAT binary)")) {
+        state.SkipWithError("psql COPY FROM failed");
+        return;
+    }
+    f.sql("CHECKPOINT");
     for (auto _ : state) {
         if (!f.psql("\\copy copy_files TO '" + out.string() + "' WITH (FORMAT binary)"))
             state.SkipWithError("psql COPY TO failed");
@@ -251,16 +288,30 @@ void BM_VelyraList100000Cases(benchmark::State& state) {
     connection.open(f.cluster->conninfo());
     SharedListFilter filter;
     switch (state.range(0)) {
-    case 0: filter.state = "new"; filter.since = "2026-06-01"; break;     // open cases of the last months
-    case 1: filter.serial = "10000042"; break;                            // one device's history
+    case 0: filter.state = "new"; filter.since = "2026-06-01"; break;        // open cases of the last months
+    case 1: filter.serial = "10000042"; break;                               // one device's history
     case 2: filter.since = "2026-11-01"; filter.until = "2026-12-01"; break; // one month
-    case 3: filter.state = "in review"; break;                           // a third of everything
+    case 3: filter.state = "in review"; break;                              // a third of everything
+    case 4: filter.since = "2026-09-15"; break;                             // every case since a date
+    case 5: break;                                                          // everything
     }
+    // 0: the first page; 1: the page after the middle row of all that match; 2: every row at once.
+    const int mode = static_cast<int>(state.range(1));
+    if (mode == 1) {
+        std::vector<SharedRecordRow> all;
+        SharedRepository(connection).list(filter, all);
+        if (!all.empty()) filter.after = all[all.size() / 2].key;
+    }
+    filter.limit = mode == 2 ? 0 : kSharedListPageRows;
     std::size_t rows = 0;
     for (auto _ : state) {
         std::vector<SharedRecordRow> listed;
-        const Status status = SharedRepository(connection).list(filter, listed);
-        if (!status.ok()) state.SkipWithError(status.message.c_str());
+        bool more = false;
+        const Status status = SharedRepository(connection).list(filter, listed, &more);
+        if (!status.ok()) {
+            state.SkipWithError(status.message.c_str());
+            return;
+        }
         rows = listed.size();
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -270,7 +321,13 @@ BENCHMARK(BM_VelyraPush100Records)->Unit(benchmark::kMillisecond)->Iterations(2)
 BENCHMARK(BM_PsqlCopyIn100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_VelyraPull100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PsqlCopyOut100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_VelyraList100000Cases)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelyraList100000Cases)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Args({3, 2})
+    ->Args({4, 2})
+    ->ArgNames({"filter", "page"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -215,7 +215,13 @@ void MainFrame::OnHomeHxu(wxCommandEvent&) {
     if (FindCardDrive()) ShowPage(PageState::Hxu);
 }
 
-void MainFrame::OnHomeSaved(wxCommandEvent&) { ShowPage(PageState::SavedRecords); }
+void MainFrame::OnHomeSaved(wxCommandEvent&) {
+    ShowPage(PageState::SavedRecords);
+    // The shared column fills once the page is up, when a server is set.
+    CallAfter([this] {
+        if (Sharing().ConnectOnce()) FillSavedRecordsList();
+    });
+}
 void MainFrame::OnPadSettings(wxCommandEvent&) { ShowPage(PageState::PadSettings); }
 void MainFrame::OnAedSettings(wxCommandEvent&) { ShowPage(PageState::AedSettings); }
 

@@ -60,8 +60,8 @@ void MainFrame::UploadSelectedRecords() {
 void MainFrame::FetchSharedRecords() {
     if (!Sharing().Connect()) return;
     SharedFetchDialog dialog(this, [this](const central::SharedListFilter& filter,
-                                          std::vector<central::SharedRecordRow>& rows) {
-        return Sharing().List(filter, rows);
+                                          std::vector<central::SharedRecordRow>& rows, bool& more) {
+        return Sharing().List(filter, rows, more);
     });
     if (Sharing().connected()) dialog.Search();
     if (dialog.ShowModal() != wxID_OK) return;

@@ -1,5 +1,6 @@
 #include "app/SavedRecordsSharing.h"
 
+#include "app/ProgressDialogReporter.h"
 #include "app/SharedStateText.h"
 #include "central/PgConnection.h"
 #include "central/SharedRepository.h"
@@ -8,9 +9,12 @@
 #include "wxUtility/ProgressReporter.h"
 
 #include <wx/intl.h>
+#include <wx/time.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
+
+#include <algorithm>
 
 namespace velyra {
 
@@ -21,6 +25,9 @@ std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 // Steps of one record's transfer: the row, up to four files, the commit.
 constexpr int kStepsPerRecord = 6;
 
+// A connection quicker than this shows no progress window.
+constexpr int kQuietConnectMs = 300;
+
 const wxString& caption() {
     static const wxString text = _("Shared Repository");
     return text;
@@ -30,6 +37,7 @@ const wxString& caption() {
 
 SavedRecordsSharing::SavedRecordsSharing(wxWindow* parent, std::function<wxString()> serverSetting)
     : parent_(parent), serverSetting_(std::move(serverSetting)) {
+    progressFactory_ = [this] { return std::make_unique<ProgressDialogReporter>(parent_); };
     prompt_ = [this](const std::string& user) {
         wxPasswordEntryDialog ask(parent_,
                                   wxString::Format(_("Password of the database user %s:"), wxString::FromUTF8(user.c_str())),
@@ -52,7 +60,17 @@ bool SavedRecordsSharing::Connect() {
         return false;
     }
     auto connection = std::make_unique<central::PgConnection>();
-    const central::Status status = connection->open(utf8(server), prompt_);
+    const std::string conninfo = utf8(server);
+    central::Status status = WaitForConnection(*connection, conninfo, nullptr);
+    if (status.outcome == central::Outcome::Refused && connection->needsPassword() && prompt_) {
+        std::string password = prompt_(connection->attemptUser());
+        if (!password.empty()) status = WaitForConnection(*connection, conninfo, &password);
+        std::fill(password.begin(), password.end(), '\0');
+    }
+    if (status.outcome == central::Outcome::Cancelled) {
+        wxLogMessage("Shared repository: %s", status.message);
+        return false;
+    }
     if (!status.ok()) {
         wxLogMessage("Shared repository: %s", status.message);
         ShowFailure(status, caption());
@@ -60,6 +78,49 @@ bool SavedRecordsSharing::Connect() {
     }
     connection_ = std::move(connection);
     return true;
+}
+
+bool SavedRecordsSharing::ConnectOnce() {
+    if (triedOnce_ || connected() || !configured()) return false;
+    triedOnce_ = true;
+    auto connection = std::make_unique<central::PgConnection>();
+    const central::Status status = WaitForConnection(*connection, utf8(serverSetting_()), nullptr);
+    if (!status.ok()) {
+        wxLogMessage("Shared repository: %s", status.message);
+        return false;
+    }
+    connection_ = std::move(connection);
+    return true;
+}
+
+central::Status SavedRecordsSharing::WaitForConnection(central::PgConnection& connection, const std::string& conninfo,
+                                                       const std::string* password) {
+    central::Status status = connection.startOpen(conninfo, password);
+    if (!status.ok()) return status;
+    // The window keeps answering while the server does not; a bar counting
+    // down the connection timeout, with Cancel, shows once it takes a while.
+    const int timeoutMs = central::PgConnection::connectTimeoutSeconds(conninfo) * 1000;
+    const wxLongLong started = wxGetLocalTimeMillis();
+    std::unique_ptr<ProgressReporter> progress;
+    while (connection.pollOpen(status, 50)) {
+        const int elapsed = static_cast<int>((wxGetLocalTimeMillis() - started).GetValue());
+        if (elapsed >= timeoutMs) {
+            connection.close();
+            return central::Status::of(central::Outcome::Unreachable,
+                                       "cannot connect to the shared repository: no answer within " +
+                                           std::to_string(timeoutMs / 1000) + " s");
+        }
+        if (!progress && elapsed >= kQuietConnectMs) {
+            progress = progressFactory_();
+            progress->open(caption(), _("Connecting to the shared repository..."), timeoutMs, true);
+        }
+        if (progress && !progress->update(elapsed)) {
+            connection.close();
+            return central::Status::of(central::Outcome::Cancelled, "connecting to the shared repository: cancelled");
+        }
+    }
+    if (progress) progress->close();
+    return status;
 }
 
 void SavedRecordsSharing::Forget(const central::Status& status) {
@@ -91,9 +152,9 @@ void SavedRecordsSharing::RefreshStates(const std::vector<wxString>& keys) {
 }
 
 central::Status SavedRecordsSharing::List(const central::SharedListFilter& filter,
-                                          std::vector<central::SharedRecordRow>& rows) {
+                                          std::vector<central::SharedRecordRow>& rows, bool& more) {
     if (!Connect()) return central::Status::of(central::Outcome::Unreachable, "not connected");
-    const central::Status status = central::SharedRepository(*connection_).list(filter, rows);
+    const central::Status status = central::SharedRepository(*connection_).list(filter, rows, &more);
     Forget(status);
     return status;
 }
@@ -145,23 +206,20 @@ bool SavedRecordsSharing::Fetch(const std::vector<std::string>& keys, RecordsInd
     wxString problems;
     central::Status stopped;
     progress.open(_("Fetch from shared repository"), _("Fetching records from the shared repository..."),
-                  static_cast<int>(keys.size()) * kStepsPerRecord, true);
-    for (const std::string& key : keys) {
-        const int recordStart = step;
-        bool alreadyThere = false;
-        const central::Status status =
-            shared.pull(key, index, [&] { return progress.update(++step); }, nullptr, &alreadyThere);
-        step = recordStart + kStepsPerRecord;
-        if (status.ok()) {
-            ++(alreadyThere ? unchanged : fetched);
-            continue;
+                  static_cast<int>(keys.size()) * 2, true);
+    // Two steps a record: its row, then its files.
+    const central::Status status = shared.pull(keys, index, [&] { return progress.update(++step); },
+                                               [&](const central::SharedRepository::PullResult& result) {
+        if (result.status.ok()) {
+            ++(result.alreadyThere ? unchanged : fetched);
+            return;
         }
+        wxLogMessage("Shared repository: %s", result.status.message);
+        problems += wxString::FromUTF8(result.status.message.c_str()) + "\n";
+    });
+    if (!status.ok()) {
         wxLogMessage("Shared repository: %s", status.message);
-        if (status.outcome == central::Outcome::Unreachable || status.outcome == central::Outcome::Cancelled) {
-            stopped = status;
-            break;
-        }
-        problems += wxString::FromUTF8(status.message.c_str()) + "\n";
+        stopped = status;
     }
     progress.close();
     Forget(stopped);

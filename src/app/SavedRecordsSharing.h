@@ -2,6 +2,7 @@
 
 #include "central/SharedRecord.h"
 #include "central/SharedStatus.h"
+#include "wxUtility/ProgressReporter.h"
 
 #include <wx/string.h>
 
@@ -35,11 +36,21 @@ public:
     SavedRecordsSharing(wxWindow* parent, std::function<wxString()> serverSetting);
     ~SavedRecordsSharing();
 
+    // Makes the progress shown while a slow server is awaited. Tests replace it.
+    using ProgressFactory = std::function<std::unique_ptr<ProgressReporter>()>;
+
     void setPasswordPrompt(PasswordPrompt prompt) { prompt_ = std::move(prompt); }
+    void setProgressFactory(ProgressFactory factory) { progressFactory_ = std::move(factory); }
     bool configured() const { return !serverSetting_().empty(); }
     bool connected() const;
-    // Opens the connection when it is not open. False with the reason shown.
+    // Opens the connection when it is not open, without blocking the window:
+    // after a moment a progress window counts down the timeout and offers
+    // Cancel. False with the reason shown (nothing shown when cancelled).
     bool Connect();
+    // Opening the saved-records page: one quiet attempt a run when a server
+    // is set, so the shared column fills; a failure is only logged and no
+    // password is asked for (the first shared action asks). True when it connected.
+    bool ConnectOnce();
 
     // The shown state of a record: its review state, "Not uploaded", or
     // empty while no connection is open.
@@ -51,10 +62,13 @@ public:
     bool Upload(const std::vector<RecordEntry>& entries, bool deidentify, ProgressReporter& progress);
     bool Fetch(const std::vector<std::string>& keys, RecordsIndex& index, ProgressReporter& progress);
     bool MarkReviewed(const std::vector<wxString>& keys, const wxString& note);
-    // The shared records a filter selects, for the fetch dialog.
-    central::Status List(const central::SharedListFilter& filter, std::vector<central::SharedRecordRow>& rows);
+    // One page of the shared records a filter selects, for the fetch dialog.
+    central::Status List(const central::SharedListFilter& filter, std::vector<central::SharedRecordRow>& rows,
+                         bool& more);
 
 private:
+    central::Status WaitForConnection(central::PgConnection& connection, const std::string& conninfo,
+                                      const std::string* password);
     // A lost connection is closed so the next action reconnects.
     void Forget(const central::Status& status);
     void ShowFailure(const central::Status& status, const wxString& caption);
@@ -62,8 +76,10 @@ private:
     wxWindow* parent_;
     std::function<wxString()> serverSetting_;
     PasswordPrompt prompt_;
+    ProgressFactory progressFactory_;
     std::unique_ptr<central::PgConnection> connection_;
     std::map<std::string, std::string> states_;
+    bool triedOnce_ = false;
 };
 
 } // namespace velyra

@@ -58,15 +58,21 @@ SharedFetchDialog::SharedFetchDialog(wxWindow* parent, Lister lister)
     for (int i = 0; i < 6; ++i) results_->InsertColumn(i, headings[i]);
     column->Add(results_, 1, wxEXPAND | wxALL, 5);
 
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    more_ = new wxButton(this, ID_MORE, _("Show more"));
+    more_->Disable();
+    bottom->Add(more_, 0, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
     auto* buttons = new wxStdDialogButtonSizer();
     auto* fetch = new wxButton(this, wxID_OK, _("Fetch"));
     buttons->AddButton(fetch);
     buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
     buttons->Realize();
-    column->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    bottom->Add(buttons, 1, wxEXPAND);
+    column->Add(bottom, 0, wxEXPAND | wxALL, 5);
     SetSizerAndFit(column);
 
     Bind(wxEVT_BUTTON, &SharedFetchDialog::OnSearch, this, ID_SEARCH);
+    Bind(wxEVT_BUTTON, &SharedFetchDialog::OnMore, this, ID_MORE);
     Bind(wxEVT_BUTTON, &SharedFetchDialog::OnFetch, this, wxID_OK);
 }
 
@@ -83,15 +89,30 @@ bool SharedFetchDialog::Search() {
     const int state = state_->GetSelection();
     if (state > 0) filter.state = central::reviewStates()[state - 1];
 
+    filter.limit = central::kSharedListPageRows;
+    filter_ = filter;
     rows_.clear();
     results_->DeleteAllItems();
-    lastStatus_ = lister_(filter, rows_);
+    return listPage();
+}
+
+bool SharedFetchDialog::ShowMore() {
+    if (rows_.empty()) return false;
+    filter_.after = rows_.back().key;
+    return listPage();
+}
+
+bool SharedFetchDialog::listPage() {
+    std::vector<central::SharedRecordRow> page;
+    bool more = false;
+    lastStatus_ = lister_(filter_, page, more);
+    more_->Enable(lastStatus_.ok() && more);
     if (!lastStatus_.ok()) {
         wxMessageBox(SharedFailureText(lastStatus_), _("Fetch from shared repository"), wxOK | wxICON_ERROR, this);
         return false;
     }
-    long row = 0;
-    for (const central::SharedRecordRow& r : rows_) {
+    long row = static_cast<long>(rows_.size());
+    for (const central::SharedRecordRow& r : page) {
         results_->InsertItem(row, wx(r.recordName));
         results_->SetItem(row, 1, wx(r.deviceKind));
         results_->SetItem(row, 2, wx(r.deviceSerial));
@@ -100,7 +121,9 @@ bool SharedFetchDialog::Search() {
         results_->SetItem(row, 5, wx(r.reviewer));
         ++row;
     }
-    WidenColumnsToFit(results_);
+    const bool first = rows_.empty();
+    rows_.insert(rows_.end(), page.begin(), page.end());
+    if (first) WidenColumnsToFit(results_);
     return true;
 }
 

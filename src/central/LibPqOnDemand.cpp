@@ -57,6 +57,21 @@ PGconn* PQconnectdbParams(const char* const* keywords, const char* const* values
     return real ? real(keywords, values, expand_dbname) : nullptr;
 }
 
+PGconn* PQconnectStartParams(const char* const* keywords, const char* const* values, int expand_dbname) {
+    VELYRA_LIBPQ(PQconnectStartParams);
+    return real ? real(keywords, values, expand_dbname) : nullptr;
+}
+
+PostgresPollingStatusType PQconnectPoll(PGconn* conn) {
+    VELYRA_LIBPQ(PQconnectPoll);
+    return real ? real(conn) : PGRES_POLLING_FAILED;
+}
+
+int PQsocket(const PGconn* conn) {
+    VELYRA_LIBPQ(PQsocket);
+    return real ? real(conn) : -1;
+}
+
 PQconninfoOption* PQconninfoParse(const char* conninfo, char** errmsg) {
     VELYRA_LIBPQ(PQconninfoParse);
     if (real) return real(conninfo, errmsg);

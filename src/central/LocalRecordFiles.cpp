@@ -3,11 +3,8 @@
 #include "security/Sha256.h"
 #include "storage/RecordArchiver.h"
 #include "storage/RecordEntry.h"
-#include "storage/SafeReplaceFile.h"
 
-#include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <map>
@@ -15,8 +12,6 @@
 namespace velyra::central {
 
 namespace {
-
-const char kRepositoryFolder[] = "Repository";
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
@@ -42,26 +37,6 @@ Status LocalRecordFiles::read(const wxString& key, std::vector<SharedRecordFile>
             return Status::of(Outcome::LocalFailure, "cannot read " + utf8(path.GetFullPath()));
         file.sha256 = Sha256Digest(file.content);
         files.push_back(std::move(file));
-    }
-    return Status::success();
-}
-
-Status LocalRecordFiles::write(const wxString& key, const std::vector<SharedRecordFile>& files) {
-    if (!wxDirExists(kRepositoryFolder) && !wxMkdir(kRepositoryFolder, 0777))
-        return Status::of(Outcome::LocalFailure, "cannot create the folder Repository");
-    std::vector<wxString> written;
-    const auto undo = [&](const std::string& message) {
-        wxLogNull quiet;
-        for (const wxString& path : written) wxRemoveFile(path);
-        return Status::of(Outcome::LocalFailure, message);
-    };
-    for (const std::string& extension : extensions()) {
-        const auto file = std::find_if(files.begin(), files.end(),
-                                       [&](const SharedRecordFile& f) { return f.extension == extension; });
-        if (file == files.end()) continue;
-        const wxString path = wxString(kRepositoryFolder) + wxFILE_SEP_PATH + key + "." + extension;
-        if (!SafeReplaceFile::writeWhole(path, file->content)) return undo("cannot write " + utf8(path));
-        written.push_back(path);
     }
     return Status::success();
 }

@@ -13,20 +13,13 @@ namespace velyra::central {
 // repository moves them.
 class LocalRecordFiles {
 public:
-    // The kinds in the order they are sent and written; the header last on
-    // writing, since a record without its header is one nobody finds.
+    // The kinds in the order they are sent.
     static const std::vector<std::string>& extensions();
 
     // Reads the record's header where the signal library finds it and the
     // files of the same name beside it, with their SHA-256. NotFound without a
     // header; LocalFailure when a file that exists cannot be read.
     static Status read(const wxString& key, std::vector<SharedRecordFile>& files);
-
-    // Writes the files into "Repository" below the working directory, each
-    // through a temporary file renamed over its target, so an interrupted pull
-    // leaves no half-written file. On failure the files already written are
-    // removed again.
-    static Status write(const wxString& key, const std::vector<SharedRecordFile>& files);
 
     // True when both sets hold the same kinds with the same digests.
     static bool sameContent(const std::vector<SharedRecordFile>& a, const std::vector<SharedRecordFile>& b);

@@ -2,8 +2,11 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -81,30 +84,68 @@ bool PgConnection::carriesPassword(const std::string& conninfo) {
     return found;
 }
 
+namespace {
+
+constexpr int kConnectTimeoutSeconds = 10;
+
+// Later entries win, so the user's connection string overrides these defaults.
+struct ConnectParameters {
+    std::vector<const char*> keywords = {"connect_timeout", "application_name"};
+    std::vector<const char*> values = {"10", "velyra"};
+
+    ConnectParameters(const std::string& conninfo, const std::string* password) {
+        if (!conninfo.empty()) {
+            keywords.push_back("dbname");
+            values.push_back(conninfo.c_str());
+        }
+        if (password) {
+            keywords.push_back("password");
+            values.push_back(password->c_str());
+        }
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+    }
+};
+
+} // namespace
+
+int PgConnection::connectTimeoutSeconds(const std::string& conninfo) {
+    int seconds = kConnectTimeoutSeconds;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), nullptr);
+    if (!options) return seconds;
+    for (PQconninfoOption* option = options; option->keyword; ++option)
+        if (std::strcmp(option->keyword, "connect_timeout") == 0 && option->val && *option->val) {
+            // As libpq reads it: below 2 s counts as 2, 0 as none (which a window must not wait for).
+            const int given = std::atoi(option->val);
+            if (given > 0) seconds = std::max(given, 2);
+        }
+    PQconninfoFree(options);
+    return seconds;
+}
+
+Status PgConnection::connectFailure() {
+    const std::string message = conn_ ? firstLine(PQerrorMessage(conn_)) : std::string("out of memory");
+    needsPassword_ = conn_ && PQconnectionNeedsPassword(conn_);
+    const bool refused = conn_ && (needsPassword_ || PQconnectionUsedPassword(conn_));
+    close();
+    return Status::of(refused ? Outcome::Refused : Outcome::Unreachable,
+                      "cannot connect to the shared repository: " + message);
+}
+
+void PgConnection::connected() {
+    // Errors are reported to the caller; the server's notices would only clutter a console.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+}
+
 Status PgConnection::open(const std::string& conninfo, const PasswordPrompt& prompt) {
     close();
     std::string reason;
     if (!conninfo.empty() && !isWellFormed(conninfo, &reason))
         return Status::of(Outcome::Refused, "the server setting is not a valid connection string: " + reason);
-
-    // Later entries win, so the user's connection string overrides these defaults.
-    std::vector<const char*> keywords = {"connect_timeout", "application_name"};
-    std::vector<const char*> values = {"10", "velyra"};
-    if (!conninfo.empty()) {
-        keywords.push_back("dbname");
-        values.push_back(conninfo.c_str());
-    }
     const auto connect = [&](const std::string* password) {
-        std::vector<const char*> k = keywords, v = values;
-        if (password) {
-            k.push_back("password");
-            v.push_back(password->c_str());
-        }
-        k.push_back(nullptr);
-        v.push_back(nullptr);
-        return PQconnectdbParams(k.data(), v.data(), 1);
+        const ConnectParameters parameters(conninfo, password);
+        return PQconnectdbParams(parameters.keywords.data(), parameters.values.data(), 1);
     };
-
     conn_ = connect(nullptr);
     if (conn_ && PQstatus(conn_) == CONNECTION_BAD && PQconnectionNeedsPassword(conn_) && prompt) {
         std::string password = prompt(PQuser(conn_) ? PQuser(conn_) : "");
@@ -114,17 +155,48 @@ Status PgConnection::open(const std::string& conninfo, const PasswordPrompt& pro
         }
         wipe(password);
     }
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const std::string message =
-            conn_ ? firstLine(PQerrorMessage(conn_)) : std::string("out of memory");
-        const bool refused = conn_ && (PQconnectionNeedsPassword(conn_) || PQconnectionUsedPassword(conn_));
-        close();
-        return Status::of(refused ? Outcome::Refused : Outcome::Unreachable,
-                          "cannot connect to the shared repository: " + message);
-    }
-    // Errors are reported to the caller; the server's notices would only clutter a console.
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return connectFailure();
+    connected();
     return Status::success();
+}
+
+Status PgConnection::startOpen(const std::string& conninfo, const std::string* password) {
+    close();
+    needsPassword_ = false;
+    attemptUser_.clear();
+    std::string reason;
+    if (!conninfo.empty() && !isWellFormed(conninfo, &reason))
+        return Status::of(Outcome::Refused, "the server setting is not a valid connection string: " + reason);
+    const ConnectParameters parameters(conninfo, password);
+    conn_ = PQconnectStartParams(parameters.keywords.data(), parameters.values.data(), 1);
+    if (conn_ && PQuser(conn_)) attemptUser_ = PQuser(conn_);
+    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) return connectFailure();
+    waitForWrite_ = true; // as libpq asks before the first poll
+    return Status::success();
+}
+
+bool PgConnection::pollOpen(Status& status, int waitMs) {
+    if (!conn_) {
+        status = Status::of(Outcome::Unreachable, "cannot connect to the shared repository: no attempt under way");
+        return false;
+    }
+    pollfd ready{PQsocket(conn_), static_cast<short>(waitForWrite_ ? POLLOUT : POLLIN), 0};
+    if (ready.fd >= 0 && ::poll(&ready, 1, waitMs) == 0) return true;
+    switch (PQconnectPoll(conn_)) {
+    case PGRES_POLLING_OK:
+        connected();
+        status = Status::success();
+        return false;
+    case PGRES_POLLING_FAILED:
+        status = connectFailure();
+        return false;
+    case PGRES_POLLING_WRITING:
+        waitForWrite_ = true;
+        return true;
+    default:
+        waitForWrite_ = false;
+        return true;
+    }
 }
 
 void PgConnection::close() {
@@ -239,6 +311,10 @@ Status PgConnection::commit() {
     if (std::strcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
         return Status::of(Outcome::Refused, "committing: the server rolled the transaction back");
     return Status::success();
+}
+
+bool PgConnection::transactionFailed() const {
+    return !isOpen() || PQtransactionStatus(conn_) == PQTRANS_INERROR;
 }
 
 void PgConnection::rollback() {

@@ -65,8 +65,23 @@ public:
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
-    // Empty connection string: the PG* environment variables alone.
+    // Empty connection string: the PG* environment variables alone. Waits
+    // for the server up to the connection timeout (10 s unless the string
+    // sets connect_timeout).
     Status open(const std::string& conninfo, const PasswordPrompt& prompt = {});
+
+    // Connecting without waiting, for a window that must stay responsive:
+    // startOpen, then pollOpen until it returns false; status then tells how
+    // it ended. The caller keeps the time (connectTimeoutSeconds) and may
+    // give up with close(). A refusal for want of a password
+    // (needsPassword) is tried again with startOpen and the password.
+    Status startOpen(const std::string& conninfo, const std::string* password = nullptr);
+    // Waits up to waitMs for the server, then advances the attempt.
+    bool pollOpen(Status& status, int waitMs);
+    bool needsPassword() const { return needsPassword_; }
+    // The login the last attempt used, for a password prompt.
+    const std::string& attemptUser() const { return attemptUser_; }
+    static int connectTimeoutSeconds(const std::string& conninfo);
     void close();
     bool isOpen() const;
     pg_conn* get() const { return conn_; }
@@ -92,6 +107,9 @@ public:
     Status begin();
     Status commit();
     void rollback();
+    // True when a statement of the open transaction failed (or the connection
+    // is gone): nothing of it can commit any more.
+    bool transactionFailed() const;
 
     // Checks a connection string without connecting; the reason when it is malformed.
     static bool isWellFormed(const std::string& conninfo, std::string* reason = nullptr);
@@ -99,7 +117,13 @@ public:
     static bool carriesPassword(const std::string& conninfo);
 
 private:
+    Status connectFailure();
+    void connected();
+
     pg_conn* conn_ = nullptr;
+    bool needsPassword_ = false;
+    bool waitForWrite_ = true;
+    std::string attemptUser_;
 };
 
 } // namespace velyra::central

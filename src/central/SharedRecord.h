@@ -51,8 +51,12 @@ struct SharedListFilter {
     std::string since;  // the incident started on or after this date ("YYYY-MM-DD" or with a time)
     std::string until;  // ... and before this one
     std::string serial; // the device serial
-    int limit = 0;      // 0: all
+    int limit = 0;      // rows of one page; 0: all
+    std::string after;  // the key of the last row of the previous page; empty: the first page
 };
+
+// Rows a page holds unless asked otherwise: more than a screen, quick to fetch.
+constexpr int kSharedListPageRows = 500;
 
 // The review states the repository knows, in the database's words. Accepts
 // "in-review" for "in review" (one word on a command line); false otherwise.

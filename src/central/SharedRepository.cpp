@@ -2,6 +2,7 @@
 
 #include "central/LocalRecordFiles.h"
 #include "central/PgConnection.h"
+#include "central/PulledRecords.h"
 #include "security/Sha256.h"
 #include "storage/RecordEntry.h"
 #include "storage/RecordsIndex.h"
@@ -9,6 +10,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <set>
 
 namespace velyra::central {
 
@@ -23,6 +25,24 @@ const char kRowColumns[] =
     " deidentified, uploaded_by, to_char(uploaded_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), review_state::text,"
     " coalesce(reviewer, ''), review_note, coalesce(to_char(reviewed_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), '')";
 
+// What a listing shows: no patient fields, so a page stays small.
+const char kListColumns[] =
+    "record_key, record_name, device_kind, device_serial,"
+    " coalesce(to_char(incident_start, 'YYYY-MM-DD HH24:MI:SS'), ''), deidentified, uploaded_by,"
+    " to_char(uploaded_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), review_state::text, coalesce(reviewer, ''), review_note,"
+    " coalesce(to_char(reviewed_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), '')";
+
+SharedRecordRow listedRowAt(const PgResult& result, int row) {
+    SharedRecordRow r;
+    int c = 0;
+    for (std::string* field : {&r.key, &r.recordName, &r.deviceKind, &r.deviceSerial, &r.incidentStart})
+        *field = result.value(row, c++);
+    r.deidentified = result.value(row, c++) == "t";
+    for (std::string* field : {&r.uploadedBy, &r.uploadedAt, &r.reviewState, &r.reviewer, &r.reviewNote, &r.reviewedAt})
+        *field = result.value(row, c++);
+    return r;
+}
+
 SharedRecordRow rowAt(const PgResult& result, int row) {
     SharedRecordRow r;
     int c = 0;
@@ -36,6 +56,14 @@ SharedRecordRow rowAt(const PgResult& result, int row) {
         *field = result.value(row, c++);
     return r;
 }
+
+// A pull enters its records in the index in batches: one save and one wait
+// for the disk per batch, and a killed pull keeps the batches before.
+constexpr std::size_t kRecordsPerIndexSave = 32;
+constexpr std::size_t kBytesPerIndexSave = 256u << 20;
+// Records are read several at a time in one transaction, so their download
+// audit rows cost one commit.
+constexpr std::size_t kBytesPerTransaction = 64u << 20;
 
 Status invalidKey(const std::string& key) {
     return Status::of(Outcome::NotFound, "'" + key + "' is not a record key (letters, digits and underscores)");
@@ -121,85 +149,159 @@ Status SharedRepository::push(const RecordEntry& entry, const std::vector<Shared
     return Status::success();
 }
 
-Status SharedRepository::pull(const std::string& key, RecordsIndex& index, const Proceed& proceed,
-                              std::string* localName, bool* alreadyThere) {
-    if (alreadyThere) *alreadyThere = false;
-    if (!isValidRecordKey(key)) return invalidKey(key);
-
-    Status status = connection_.begin();
-    if (!status.ok()) return status;
-    const auto abandon = [&](const Status& why) {
-        connection_.rollback();
-        return why;
-    };
+Status SharedRepository::fetch(const std::string& key, RecordsIndex& index, PulledRecords& pulled,
+                               const Proceed& proceed, FetchedRecord& fetched, PullResult& result) {
     const PgResult found = connection_.exec(std::string("SELECT ") + kRowColumns +
                                                 " FROM velyra.records WHERE record_key = $1",
                                             {PgParam::text(key)});
-    if (!found.ok()) return abandon(connection_.failure(found, "downloading " + key));
-    if (found.rows() == 0)
-        return abandon(Status::of(Outcome::NotFound, key + ": no such record in the shared repository"));
-    const SharedRecordRow row = rowAt(found, 0);
-    if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": download cancelled"));
-    std::vector<SharedRecordFile> files;
-    status = sharedFiles(key, files);
-    if (!status.ok()) return abandon(status);
-    for (const SharedRecordFile& file : files)
+    if (!found.ok()) return connection_.failure(found, "downloading " + key);
+    if (found.rows() == 0) return Status::of(Outcome::NotFound, key + ": no such record in the shared repository");
+    fetched.row = rowAt(found, 0);
+    if (proceed && !proceed()) return Status::of(Outcome::Cancelled, key + ": download cancelled");
+    Status status = sharedFiles(key, fetched.files);
+    if (!status.ok()) return status;
+    for (const SharedRecordFile& file : fetched.files)
         if (Sha256Digest(file.content) != file.sha256)
-            return abandon(Status::of(Outcome::Refused, key + "." + file.extension +
-                                                            ": the stored file does not match its SHA-256; "
-                                                            "nothing was written"));
+            return Status::of(Outcome::Refused, key + "." + file.extension +
+                                                    ": the stored file does not match its SHA-256; nothing was written");
 
     const int position = index.FindRecord(wx(key));
     if (position >= 0) {
-        connection_.rollback();
         std::vector<SharedRecordFile> local;
         const Status read = LocalRecordFiles::read(wx(key), local);
-        if (read.ok() && LocalRecordFiles::sameContent(local, files)) {
-            if (alreadyThere) *alreadyThere = true;
-            if (localName) *localName = utf8(index.GetRecords()[position].recordName);
+        if (read.ok() && LocalRecordFiles::sameContent(local, fetched.files)) {
+            result.alreadyThere = true;
+            result.localName = utf8(index.GetRecords()[position].recordName);
             return Status::success();
         }
         return Status::of(Outcome::Refused, key + ": the local repository holds a different record with this key; "
                                                   "nothing was changed");
     }
-    if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": download cancelled"));
-    // Logged before the files leave the transaction: no copy exists without its audit row.
-    const PgResult logged =
-        connection_.exec("SELECT velyra.log_action($1, 'download', '')", {PgParam::text(key)});
-    if (!logged.ok()) return abandon(connection_.failure(logged, "downloading " + key));
-    status = connection_.commit();
-    if (!status.ok()) return abandon(status);
-
-    status = LocalRecordFiles::write(wx(key), files);
+    status = pulled.checkFree(key);
     if (!status.ok()) return status;
-    wxString type = wx(row.recordType);
-    if (!RecordsIndex::IsStorableTypeName(type)) type = _("Subject");
-    if (index.GetNextRecordName(type).empty()) index.AddRecordType(type);
-    RecordEntry entry;
-    entry.key = wx(key);
-    entry.recordName = index.GetNextRecordName(type);
-    entry.surname = wx(row.surname);
-    entry.forename = wx(row.forename);
-    entry.dateOfBirth = wx(row.dateOfBirth);
-    entry.patientId = wx(row.patientId);
-    entry.eventDateTime = wx(row.eventDateTime);
-    entry.sourceId = wx(row.sourceId);
-    if (index.AddRecord(entry) != 0 || !index.Save())
-        return Status::of(Outcome::LocalFailure, key + ": the files were written but the records index could not "
-                                                       "be saved");
-    if (localName) *localName = utf8(entry.recordName);
+    if (proceed && !proceed()) return Status::of(Outcome::Cancelled, key + ": download cancelled");
+    // In the transaction the files are read in: no copy exists without its audit row.
+    const PgResult logged = connection_.exec("SELECT velyra.log_action($1, 'download', '')", {PgParam::text(key)});
+    if (!logged.ok()) return connection_.failure(logged, "downloading " + key);
     return Status::success();
 }
 
-Status SharedRepository::list(const SharedListFilter& filter, std::vector<SharedRecordRow>& rows) {
+Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex& index, const Proceed& proceed,
+                              const PullReport& report) {
+    const auto tell = [&](const PullResult& result) {
+        if (report) report(result);
+    };
+    PulledRecords pulled(index);
+    const auto enter = [&] {
+        for (const PulledRecords::Entered& entered : pulled.commit())
+            tell({entered.key, entered.status, entered.localName, false});
+    };
+    // Records read in the open transaction are staged at once, and entered
+    // in the index only after the transaction has committed their audit rows.
+    std::size_t groupStart = 0, groupBytes = 0;
+    std::vector<std::string> group;
+    bool open = false;
+    const auto dropGroup = [&](const Status& why) {
+        connection_.rollback();
+        open = false;
+        pulled.discardFrom(groupStart);
+        for (const std::string& key : group)
+            tell({key, Status::of(why.outcome, key + ": not fetched (" + why.message + ")"), {}, false});
+        group.clear();
+    };
+    const auto closeGroup = [&]() -> Status {
+        if (!open) return Status::success();
+        const Status committed = connection_.commit();
+        if (!committed.ok()) {
+            dropGroup(committed);
+            return committed;
+        }
+        open = false;
+        group.clear();
+        if (pulled.count() >= kRecordsPerIndexSave || pulled.bytes() >= kBytesPerIndexSave) enter();
+        return Status::success();
+    };
+
+    std::set<std::string> seen;
+    Status stopped;
+    for (const std::string& key : keys) {
+        if (!seen.insert(key).second) continue;
+        if (!isValidRecordKey(key)) {
+            tell({key, invalidKey(key), {}, false});
+            continue;
+        }
+        if (!open) {
+            stopped = connection_.begin();
+            if (!stopped.ok()) break;
+            open = true;
+            groupStart = pulled.count();
+            groupBytes = 0;
+        }
+        FetchedRecord record;
+        PullResult result{key, {}, {}, false};
+        result.status = fetch(key, index, pulled, proceed, record, result);
+        if (result.status.outcome == Outcome::Cancelled) {
+            stopped = result.status;
+            break;
+        }
+        if (connection_.transactionFailed()) {
+            // A failed statement takes the whole transaction with it.
+            dropGroup(result.status);
+            tell(result);
+            if (result.status.outcome == Outcome::Unreachable) {
+                stopped = result.status;
+                break;
+            }
+            continue;
+        }
+        if (!result.status.ok() || result.alreadyThere) {
+            tell(result);
+            continue;
+        }
+        result.status = pulled.stage(record.row, record.files);
+        if (!result.status.ok()) {
+            tell(result);
+            continue;
+        }
+        group.push_back(key);
+        for (const SharedRecordFile& file : record.files) groupBytes += file.content.size();
+        if (groupBytes >= kBytesPerTransaction || group.size() >= kRecordsPerIndexSave) {
+            const Status closed = closeGroup();
+            if (closed.outcome == Outcome::Unreachable) {
+                stopped = closed;
+                break;
+            }
+        }
+    }
+    // What was fetched whole is kept, also when the rest was cancelled.
+    const Status closed = closeGroup();
+    if (stopped.ok() && closed.outcome == Outcome::Unreachable) stopped = closed;
+    enter();
+    return stopped;
+}
+
+Status SharedRepository::pull(const std::string& key, RecordsIndex& index, const Proceed& proceed,
+                              std::string* localName, bool* alreadyThere) {
+    PullResult only{key, Status::of(Outcome::NotFound, key + ": not fetched"), {}, false};
+    const Status stopped = pull({key}, index, proceed, [&](const PullResult& result) {
+        if (result.key == key) only = result;
+    });
+    if (!stopped.ok()) return stopped;
+    if (localName) *localName = only.localName;
+    if (alreadyThere) *alreadyThere = only.alreadyThere;
+    return only.status;
+}
+
+Status SharedRepository::list(const SharedListFilter& filter, std::vector<SharedRecordRow>& rows, bool* more) {
     rows.clear();
+    if (more) *more = false;
     // Fixed fragments with numbered parameters: the values never become SQL text.
-    std::string sql = std::string("SELECT ") + kRowColumns + " FROM velyra.records WHERE true";
+    std::string conditions;
     std::vector<PgParam> params;
     const auto condition = [&](const char* column, const char* comparison, const char* type,
                                const std::string& value) {
         params.push_back(PgParam::text(value));
-        sql = sql + " AND " + column + comparison + "$" + std::to_string(params.size()) + type;
+        conditions = conditions + " AND " + column + comparison + "$" + std::to_string(params.size()) + type;
     };
     if (!filter.state.empty()) {
         std::string state;
@@ -210,12 +312,59 @@ Status SharedRepository::list(const SharedListFilter& filter, std::vector<Shared
     if (!filter.since.empty()) condition("incident_start", " >= ", "::timestamp", filter.since);
     if (!filter.until.empty()) condition("incident_start", " < ", "::timestamp", filter.until);
     if (!filter.serial.empty()) condition("device_serial", " = ", "", filter.serial);
-    sql += " ORDER BY incident_start DESC NULLS LAST, record_key";
-    if (filter.limit > 0) sql += " LIMIT " + std::to_string(filter.limit);
-    const PgResult result = connection_.exec(sql, params);
-    if (!result.ok()) return connection_.failure(result, "listing the shared records");
-    rows.reserve(result.rows());
-    for (int row = 0; row < result.rows(); ++row) rows.push_back(rowAt(result, row));
+
+    // The page after a row starts where that row stands in the list's order;
+    // the conditions follow the indexes, so a late page costs what the first does.
+    const std::string filterConditions = conditions;
+    const std::size_t filterParams = params.size();
+    bool cursorOnKnownTime = false;
+    if (!filter.after.empty()) {
+        const PgResult cursor = connection_.exec(
+            "SELECT to_char(incident_start, 'YYYY-MM-DD HH24:MI:SS.US') FROM velyra.records WHERE record_key = $1",
+            {PgParam::text(filter.after)});
+        if (!cursor.ok()) return connection_.failure(cursor, "listing the shared records");
+        if (cursor.rows() == 0)
+            return Status::of(Outcome::NotFound, filter.after + ": no such record in the shared repository to list after");
+        cursorOnKnownTime = !cursor.isNull(0, 0);
+        params.push_back(PgParam::text(filter.after));
+        const std::string key = "$" + std::to_string(params.size());
+        if (cursorOnKnownTime) {
+            params.push_back(PgParam::text(cursor.value(0, 0)));
+            const std::string start = "$" + std::to_string(params.size()) + "::timestamp";
+            conditions += " AND incident_start <= " + start + " AND (incident_start < " + start + " OR record_key > " +
+                          key + ")";
+        } else {
+            conditions += " AND incident_start IS NULL AND record_key > " + key;
+        }
+    }
+    // One more row than the page tells whether more follow.
+    const long long wanted = filter.limit > 0 ? static_cast<long long>(filter.limit) + 1 : 0;
+    const auto select = [&](const std::string& where) -> Status {
+        std::string sql = std::string("SELECT ") + kListColumns + " FROM velyra.records WHERE true" + where +
+                          " ORDER BY incident_start DESC NULLS LAST, record_key";
+        if (wanted > 0) sql += " LIMIT " + std::to_string(wanted - static_cast<long long>(rows.size()));
+        const PgResult result = connection_.exec(sql, params);
+        if (!result.ok()) return connection_.failure(result, "listing the shared records");
+        rows.reserve(rows.size() + result.rows());
+        for (int row = 0; row < result.rows(); ++row) rows.push_back(listedRowAt(result, row));
+        return Status::success();
+    };
+    Status status = select(conditions);
+    // After a row with a known time the records without one still follow,
+    // unless a date condition leaves them out anyway.
+    if (status.ok() && cursorOnKnownTime && filter.since.empty() && filter.until.empty() &&
+        (wanted == 0 || static_cast<long long>(rows.size()) < wanted)) {
+        params.resize(filterParams);
+        status = select(filterConditions + " AND incident_start IS NULL");
+    }
+    if (!status.ok()) {
+        rows.clear();
+        return status;
+    }
+    if (wanted > 0 && static_cast<long long>(rows.size()) == wanted) {
+        rows.pop_back();
+        if (more) *more = true;
+    }
     return Status::success();
 }
 

@@ -16,6 +16,7 @@ struct RecordEntry;
 namespace velyra::central {
 
 class PgConnection;
+class PulledRecords;
 
 // The organisation's shared case repository on an open connection. The local
 // repository and index stay the working copy; these operations copy records
@@ -37,14 +38,34 @@ public:
     Status push(const RecordEntry& entry, const std::vector<SharedRecordFile>& files, bool deidentify,
                 const Proceed& proceed = {}, bool* alreadyThere = nullptr);
 
-    // Downloads a record into "Repository" through safely replaced files and
-    // enters it in the local index under the next name of its type (saved at
-    // once). A key already in the local index with the same files is left as
-    // it is; with other files it is refused. Every download is in the audit trail.
+    // How one record of a pull ended: entered under localName, already there
+    // (the local record holds the same files), or not fetched and why.
+    struct PullResult {
+        std::string key;
+        Status status;
+        std::string localName;
+        bool alreadyThere = false;
+    };
+    using PullReport = std::function<void(const PullResult&)>;
+
+    // Downloads records into "Repository" and enters them in the local index
+    // under the next names of their types, through staging folders (see
+    // PulledRecords), a batch at a time. A key already in the local index with
+    // the same files is left as it is; with other files, or with files in
+    // "Repository" the index does not list, it is refused. Every download is
+    // in the audit trail before its files are written. Each key is reported
+    // once; a lost connection or a cancel stops the pull and is returned, the
+    // records fetched whole before it are kept.
+    Status pull(const std::vector<std::string>& keys, RecordsIndex& index, const Proceed& proceed,
+                const PullReport& report);
+    // One record; its own failure is the result.
     Status pull(const std::string& key, RecordsIndex& index, const Proceed& proceed = {},
                 std::string* localName = nullptr, bool* alreadyThere = nullptr);
 
-    Status list(const SharedListFilter& filter, std::vector<SharedRecordRow>& rows);
+    // The records the filter selects, newest incident first (unknown times
+    // last, then by key), one page of filter.limit rows after filter.after;
+    // more tells whether rows follow the page. The patient fields stay empty.
+    Status list(const SharedListFilter& filter, std::vector<SharedRecordRow>& rows, bool* more = nullptr);
     // Sets the review state, and the note when one is given; the database
     // stamps the reviewer and the time and records the change in the audit trail.
     Status review(const std::string& key, const std::string& state, const std::string* note);
@@ -56,6 +77,13 @@ public:
     Status logAccess(const std::string& key, const std::string& action);
 
 private:
+    struct FetchedRecord {
+        SharedRecordRow row;
+        std::vector<SharedRecordFile> files;
+    };
+    // One record's row and files, checked, and its download logged, in the open transaction.
+    Status fetch(const std::string& key, RecordsIndex& index, PulledRecords& pulled, const Proceed& proceed,
+                 FetchedRecord& fetched, PullResult& result);
     Status sharedFiles(const std::string& key, std::vector<SharedRecordFile>& files);
 
     PgConnection& connection_;

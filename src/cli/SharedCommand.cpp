@@ -32,10 +32,12 @@ const char kHelp[] =
     "  pull KEY...           downloads records into Repository and the records index under the\n"
     "                        next name of their type; prints \"downloaded\" or \"unchanged\", the\n"
     "                        key and the local record name\n"
-    "  list [--state S] [--since DATE] [--until DATE] [--serial SERIAL] [--limit N]\n"
+    "  list [--state S] [--since DATE] [--until DATE] [--serial SERIAL] [--limit N] [--after KEY]\n"
     "                        key, record name, device kind, device serial, incident start,\n"
     "                        review state, reviewer, review note, uploaded by, uploaded at,\n"
-    "                        de-identified (yes/no); newest incident first. DATE: YYYY-MM-DD\n"
+    "                        de-identified (yes/no); newest incident first. DATE: YYYY-MM-DD.\n"
+    "                        One page of N rows (default 500, 0: all); when more follow, the\n"
+    "                        standard error says so and --after the last key lists the next page\n"
     "  review KEY --state S [--note TEXT]\n"
     "                        sets the review state (new, in-review, reviewed) and the note\n"
     "  audit [--record KEY]  the audit trail: number, time, user, key, action, detail\n"
@@ -117,14 +119,20 @@ int pull(PgConnection& connection, Args& args) {
     refuseUnknownOptions(args);
     if (args.empty()) return fail(kUsage, "pull needs at least one KEY");
     RecordsIndex index;
-    SharedRepository shared(connection);
-    return forEachKey(args, [&](const std::string& key) {
-        bool alreadyThere = false;
-        std::string name;
-        const Status status = shared.pull(key, index, {}, &name, &alreadyThere);
-        if (status.ok()) std::cout << (alreadyThere ? "unchanged\t" : "downloaded\t") << key << '\t' << name << '\n';
-        return status;
+    int result = kOk;
+    const Status stopped = SharedRepository(connection).pull(args, index, {}, [&](const SharedRepository::PullResult& r) {
+        if (r.status.ok()) {
+            std::cout << (r.alreadyThere ? "unchanged\t" : "downloaded\t") << r.key << '\t' << r.localName << '\n';
+            return;
+        }
+        const int code = fail(exitStatus(r.status), r.status.message);
+        if (result == kOk) result = code;
     });
+    if (!stopped.ok()) {
+        const int code = fail(exitStatus(stopped), stopped.message);
+        if (result == kOk) result = code;
+    }
+    return result;
 }
 
 int list(PgConnection& connection, Args& args) {
@@ -133,8 +141,10 @@ int list(PgConnection& connection, Args& args) {
     takeOption(args, "--since", filter.since);
     takeOption(args, "--until", filter.until);
     takeOption(args, "--serial", filter.serial);
-    long long limit = 0;
-    if (takeNumber(args, "--limit", 0, 999999999, limit)) filter.limit = static_cast<int>(limit);
+    long long limit = kSharedListPageRows;
+    takeNumber(args, "--limit", 0, 999999999, limit);
+    filter.limit = static_cast<int>(limit);
+    takeOption(args, "--after", filter.after);
     refuseUnknownOptions(args);
     if (!args.empty()) return fail(kUsage, "list takes no operands");
     std::string state;
@@ -142,14 +152,17 @@ int list(PgConnection& connection, Args& args) {
         return fail(kUsage, "--state must be new, in-review or reviewed");
     for (const std::string* date : {&filter.since, &filter.until})
         if (!date->empty() && !isDate(*date)) return fail(kUsage, "dates are written YYYY-MM-DD");
+    if (!filter.after.empty() && !isValidRecordKey(filter.after)) return fail(kUsage, "--after needs a record key");
     std::vector<SharedRecordRow> rows;
-    const Status status = SharedRepository(connection).list(filter, rows);
+    bool more = false;
+    const Status status = SharedRepository(connection).list(filter, rows, &more);
     if (!status.ok()) return report(status);
     for (const SharedRecordRow& r : rows)
         std::cout << r.key << '\t' << cell(r.recordName) << '\t' << r.deviceKind << '\t' << cell(r.deviceSerial) << '\t'
                   << r.incidentStart << '\t' << r.reviewState << '\t' << cell(r.reviewer) << '\t'
                   << cell(r.reviewNote) << '\t' << cell(r.uploadedBy) << '\t' << r.uploadedAt << '\t'
                   << (r.deidentified ? "yes" : "no") << '\n';
+    if (more) std::cerr << "more records follow: list the next page with --after " << rows.back().key << '\n';
     return kOk;
 }
 

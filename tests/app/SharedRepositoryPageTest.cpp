@@ -2,10 +2,12 @@
 // fetch dialog's filters, without a server: what the user is told when no
 // server is set or none answers, and what the filters ask for.
 #include "app/MainFrameIds.h"
+#include "app/SavedRecordsSharing.h"
 #include "app/SharedFetchDialog.h"
 #include "events/Incident.h"
 #include "storage/RecordsIndex.h"
 #include "support/MainFrameFixture.h"
+#include "support/SilentServer.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -13,6 +15,9 @@
 #include <wx/fileconf.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
+
+#include <algorithm>
 
 namespace velyra {
 namespace {
@@ -90,13 +95,84 @@ TEST_F(SharedRepositoryPage, AServerThatDoesNotAnswerIsReportedClearly) {
     ModalExpectations::instance().verify();
 }
 
+// What the connection's progress window was told; it outlives the window.
+struct ProgressSeen {
+    wxString message;
+    int range = 0;
+    bool cancellable = false;
+    std::vector<int> values;
+};
+
+class CountingProgress : public ProgressReporter {
+public:
+    CountingProgress(int cancelAt, ProgressSeen& seen) : cancelAt_(cancelAt), seen_(seen) {}
+    void open(const wxString&, const wxString& message, int range, bool cancellable) override {
+        seen_.message = message;
+        seen_.range = range;
+        seen_.cancellable = cancellable;
+    }
+    bool update(int value, const wxString*) override {
+        seen_.values.push_back(value);
+        return static_cast<int>(seen_.values.size()) != cancelAt_;
+    }
+    void close() override {}
+
+private:
+    int cancelAt_;
+    ProgressSeen& seen_;
+};
+
+// A server that takes the connection but never answers: the window keeps
+// going, shows a countdown with Cancel, and gives up at the connection
+// timeout or when cancelled, long before 10 s.
+TEST_F(SharedRepositoryPage, AServerThatNeverAnswersKeepsTheWindowGoingUntilCancelOrTimeout) {
+    test::SilentServer server;
+    ASSERT_NE(0, server.port());
+    wxConfigBase::Get()->Write("/SharedRepository/Server",
+                               wxString::Format("host=127.0.0.1 port=%d dbname=velyra connect_timeout=2", server.port()));
+    struct Case {
+        int cancelAt; // update on which the user presses Cancel; 0: never
+        bool messageShown;
+    };
+    for (const Case c : {Case{3, false}, Case{0, true}}) {
+        ProgressSeen seen;
+        frame_->Sharing().setProgressFactory([&] { return std::make_unique<CountingProgress>(c.cancelAt, seen); });
+        if (c.messageShown) ModalExpectations::instance().expect({"Shared Repository", "", wxID_OK, {}});
+        const wxLongLong started = wxGetLocalTimeMillis();
+        EXPECT_FALSE(frame_->Sharing().Connect());
+        const long long took = (wxGetLocalTimeMillis() - started).GetValue();
+        EXPECT_EQ("Connecting to the shared repository...", seen.message);
+        EXPECT_TRUE(seen.cancellable);
+        EXPECT_EQ(2000, seen.range);
+        // The window was served every ~50 ms, the countdown rising, and nothing waited for 10 s.
+        ASSERT_GE(seen.values.size(), c.cancelAt ? 3u : 10u);
+        EXPECT_TRUE(std::is_sorted(seen.values.begin(), seen.values.end()));
+        EXPECT_LT(took, c.cancelAt ? 1500 : 4000);
+        if (c.messageShown) {
+            const auto& messages = ModalExpectations::instance().shown();
+            ASSERT_FALSE(messages.empty());
+            EXPECT_TRUE(messages.back().message.StartsWith("The shared repository cannot be reached"))
+                << messages.back().message;
+        }
+        ModalExpectations::instance().verify();
+    }
+}
+
 TEST(SharedFetchDialog, FiltersReachTheListingAndTheChosenKeysComeBack) {
     central::SharedListFilter asked;
     int listings = 0;
     SharedFetchDialog dialog(nullptr, [&](const central::SharedListFilter& filter,
-                                          std::vector<central::SharedRecordRow>& rows) {
+                                          std::vector<central::SharedRecordRow>& rows, bool& more) {
         asked = filter;
         ++listings;
+        more = filter.after.empty(); // two pages
+        if (!filter.after.empty()) {
+            central::SharedRecordRow c;
+            c.key = "HXU3";
+            c.recordName = "Subject0003";
+            rows = {c};
+            return central::Status::success();
+        }
         central::SharedRecordRow a, b;
         a.key = "AED1";
         a.recordName = "Subject0001";
@@ -114,16 +190,28 @@ TEST(SharedFetchDialog, FiltersReachTheListingAndTheChosenKeysComeBack) {
     EXPECT_EQ("2026-03-01", asked.since);
     EXPECT_EQ("12345678", asked.serial);
     EXPECT_EQ("in review", asked.state);
+    EXPECT_EQ(central::kSharedListPageRows, asked.limit);
+    EXPECT_EQ("", asked.after);
     ASSERT_EQ(2, dialog.results()->GetItemCount());
     EXPECT_EQ("In review", dialog.results()->GetItemText(0, 4));
     dialog.results()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(std::vector<std::string>{"ZUZ2"}, dialog.SelectedKeys());
+
+    // The next page continues after the last row, with the same filters, and is added below.
+    ASSERT_TRUE(dialog.moreButton()->IsEnabled());
+    ASSERT_TRUE(dialog.ShowMore());
+    EXPECT_EQ("ZUZ2", asked.after);
+    EXPECT_EQ("12345678", asked.serial);
+    ASSERT_EQ(3, dialog.results()->GetItemCount());
+    EXPECT_EQ("Subject0003", dialog.results()->GetItemText(2, 0));
+    EXPECT_FALSE(dialog.moreButton()->IsEnabled());
     EXPECT_EQ(std::vector<std::string>{"ZUZ2"}, dialog.SelectedKeys());
 
     dialog.sinceField()->SetValue("1.3.2026");
     ModalExpectations::instance().expect(
         {"Fetch from shared repository", "Please enter the date as YYYY-MM-DD, for example 2026-03-01.", wxID_OK, {}});
     EXPECT_FALSE(dialog.Search());
-    EXPECT_EQ(1, listings);
+    EXPECT_EQ(2, listings);
     ModalExpectations::instance().verify();
 }
 

@@ -3,6 +3,7 @@
 // statuses scripts rely on.
 #include "central/SharedTestSupport.h"
 #include "support/RunCommand.h"
+#include "support/SilentServer.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,8 @@ TEST_F(SharedCliTest, ExitStatusesTellScriptsWhatWentWrong) {
     saveLocally("ws", kKey, recordFiles(1));
     saveLocally("other", kKey, recordFiles(2));
     ASSERT_EQ(cli("ws", std::string("shared push ") + kKey).status, 0);
+    SilentServer silent;
+    ASSERT_NE(silent.port(), 0);
     struct Case {
         const char* station;
         std::string arguments;
@@ -96,6 +99,11 @@ TEST_F(SharedCliTest, ExitStatusesTellScriptsWhatWentWrong) {
         {"ws", "shared grant janitor somebody", "", 2, "grant needs ROLE"},
         {"ws", "shared list", "host=" + work_.path() + "/nowhere dbname=x", 4, "cannot connect"},
         {"ws", "shared list", "colour=blue", 2, "--server: invalid connection option"},
+        // Taken but never answered: the command waits out the connection timeout.
+        {"ws", "shared list", "host=127.0.0.1 port=" + std::to_string(silent.port()) + " dbname=x connect_timeout=2", 4,
+         "failed: timeout expired"},
+        {"ws", "shared list --after AED99999999010326143005", "", 1, "no such record in the shared repository to list after"},
+        {"ws", "shared list --after 'no key'", "", 2, "--after needs a record key"},
         {"other", std::string("shared push ") + kKey, "", 5, "with other content; nothing was changed"},
         {"ws", std::string("shared push ") + kKey, conninfo("rita_rev"), 5, "permission denied"},
     };

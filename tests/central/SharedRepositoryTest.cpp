@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <set>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -27,6 +29,7 @@ using central::PgConnection;
 using central::PgParam;
 using central::SharedRepository;
 using central::Status;
+namespace fs = std::filesystem;
 
 const char kKey[] = "AED12345678010326143005";
 
@@ -241,6 +244,92 @@ TEST_F(SharedRepositoryTest, KilledUploadLeavesNothingVisible) {
               "1");
 }
 
+// A pull killed at any moment, in the middle of a record or of entering a
+// batch in the index: once the index is loaded again, every record it lists
+// has all its files byte for byte, no file lies there without its entry, no
+// staging folder is left, and pulling again completes the rest.
+TEST_F(SharedRepositoryTest, KilledPullLeavesWholeRecordsAndAConsistentIndex) {
+    constexpr int kRecords = 36; // more than one batch of the index
+    std::vector<std::string> keys;
+    std::map<std::string, std::map<std::string, std::string>> originals;
+    PgConnection connection;
+    connect(connection);
+    for (int r = 0; r < kRecords; ++r) {
+        const std::string key = "AED123456" + std::to_string(10 + r) + "010326143005";
+        originals[key] = recordFiles(100 + r, 60000);
+        saveLocally("upload", key, originals[key]);
+        ASSERT_TRUE(SharedRepository(connection).push(indexEntry(key), false).ok()) << key;
+        keys.push_back(key);
+    }
+    const auto checkConsistent = [&](const std::string& station, bool complete) {
+        enter(station);
+        RecordsIndex index; // completes or clears what the killed pull left
+        std::set<std::string> indexed;
+        for (const RecordEntry& entry : index.GetRecords()) {
+            const std::string key(entry.key.utf8_str());
+            EXPECT_TRUE(indexed.insert(key).second) << station << ": " << key << " twice in the index";
+            for (const auto& [extension, bytes] : originals.at(key)) {
+                EXPECT_TRUE(readFile("Repository/" + key + "." + extension) == bytes)
+                    << station << ": " << key << "." << extension;
+            }
+        }
+        if (!fs::exists("Repository")) return indexed.size();
+        for (const auto& item : fs::directory_iterator("Repository")) {
+            const std::string name = item.path().filename().string();
+            EXPECT_FALSE(item.is_directory()) << station << ": left behind: " << name;
+            EXPECT_EQ(indexed.count(name.substr(0, name.find('.'))), 1u) << station << ": not in the index: " << name;
+        }
+        if (complete) {
+            EXPECT_EQ(indexed.size(), keys.size()) << station;
+        }
+        return indexed.size();
+    };
+
+    // Killed right after the step named, while the pull goes on.
+    const int killAfterStep[] = {2, 40, 65, 68};
+    std::size_t partial = 0;
+    for (const int step : killAfterStep) {
+        const std::string station = "killed-" + std::to_string(step);
+        enter(station);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PgConnection puller;
+            if (!puller.open(conninfo()).ok()) ::_exit(2);
+            RecordsIndex index;
+            int steps = 0;
+            SharedRepository(puller).pull(keys, index, [&] {
+                if (++steps == step) {
+                    const char go = 'x';
+                    if (::write(ready[1], &go, 1) != 1) ::_exit(3);
+                }
+                return true;
+            }, {});
+            ::_exit(4);
+        }
+        ::close(ready[1]);
+        char go = 0;
+        const bool reached = ::read(ready[0], &go, 1) == 1;
+        ::close(ready[0]);
+        ::kill(child, SIGKILL);
+        int waited = 0;
+        ::waitpid(child, &waited, 0);
+        ASSERT_TRUE(reached) << "the pull never reached step " << step;
+        partial += checkConsistent(station, false);
+
+        // Pulling again completes it.
+        RecordsIndex index;
+        const Status again = SharedRepository(connection).pull(keys, index, {}, {});
+        EXPECT_TRUE(again.ok()) << again.message;
+    }
+    for (const int step : killAfterStep) checkConsistent("killed-" + std::to_string(step), true);
+    // Kills land mid-pull, not all before the first record or after the last.
+    EXPECT_GT(partial, 0u);
+    EXPECT_LT(partial, std::size(killAfterStep) * keys.size());
+}
+
 TEST_F(SharedRepositoryTest, CancelledUploadIsRolledBack) {
     saveLocally("upload", kKey, recordFiles(6));
     PgConnection connection;
@@ -377,28 +466,31 @@ TEST_F(SharedRepositoryTest, AuditTrailRecordsEverySessionStepWithItsUser) {
     }
 }
 
-TEST_F(SharedRepositoryTest, ListFiltersByStateDateAndSerial) {
+TEST_F(SharedRepositoryTest, ListFiltersByStateDateAndSerialAndPages) {
     PgConnection connection;
     connect(connection);
+    // The last key is no incident's: its start is unknown and it lists last.
     const char* keys[] = {"AED11111111010126100000", "AED11111111150226100000", "ZUZ22222222010326100000",
-                          "HXU33333333200326100000"};
-    for (int i = 0; i < 4; ++i) {
+                          "HXU33333333200326100000", "AED11111111010326100000", "CARD_IMPORT_7"};
+    for (int i = 0; i < 6; ++i) {
         saveLocally("ws", keys[i], recordFiles(30 + i, 100));
         ASSERT_TRUE(SharedRepository(connection).push(indexEntry(keys[i]), false).ok());
     }
     ASSERT_TRUE(SharedRepository(connection).review(keys[1], "reviewed", nullptr).ok());
+    // keys[4] and keys[2] start at the same time: the key decides.
+    const std::vector<std::string> everything = {keys[3], keys[4], keys[2], keys[1], keys[0], keys[5]};
     struct Case {
         central::SharedListFilter filter;
         std::vector<std::string> keys; // newest incident first
     };
     const Case cases[] = {
-        {{}, {keys[3], keys[2], keys[1], keys[0]}},
-        {{"reviewed", "", "", "", 0}, {keys[1]}},
-        {{"new", "2026-02-01", "", "", 0}, {keys[3], keys[2]}},
-        {{"", "2026-02-15", "2026-03-02", "", 0}, {keys[2], keys[1]}},
-        {{"", "", "", "11111111", 0}, {keys[1], keys[0]}},
-        {{"", "", "", "", 1}, {keys[3]}},
-        {{"", "", "", "' OR true --", 0}, {}},
+        {{}, everything},
+        {{"reviewed", "", "", "", 0, ""}, {keys[1]}},
+        {{"new", "2026-02-01", "", "", 0, ""}, {keys[3], keys[4], keys[2]}},
+        {{"", "2026-02-15", "2026-03-02", "", 0, ""}, {keys[4], keys[2], keys[1]}},
+        {{"", "", "", "11111111", 0, ""}, {keys[4], keys[1], keys[0]}},
+        {{"", "", "", "", 1, ""}, {keys[3]}},
+        {{"", "", "", "' OR true --", 0, ""}, {}},
     };
     for (const Case& c : cases) {
         std::vector<central::SharedRecordRow> rows;
@@ -408,6 +500,40 @@ TEST_F(SharedRepositoryTest, ListFiltersByStateDateAndSerial) {
         for (const auto& row : rows) got.push_back(row.key);
         EXPECT_EQ(got, c.keys) << c.filter.state << "|" << c.filter.since << "|" << c.filter.serial;
     }
+
+    // Page by page, each starting after the last row of the one before: the
+    // same rows in the same order, none twice, and "more" until the last page.
+    struct Paging {
+        central::SharedListFilter filter;
+        std::vector<std::string> keys;
+    };
+    const Paging pagings[] = {
+        {{"", "", "", "", 2, ""}, everything},
+        {{"", "", "", "", 1, ""}, everything},
+        {{"", "", "", "", 5, ""}, everything},
+        {{"new", "", "", "", 2, ""}, {keys[3], keys[4], keys[2], keys[0], keys[5]}},
+        {{"", "2026-01-01", "", "", 2, ""}, {keys[3], keys[4], keys[2], keys[1], keys[0]}},
+        {{"", "", "", "11111111", 1, ""}, {keys[4], keys[1], keys[0]}},
+    };
+    for (const Paging& p : pagings) {
+        central::SharedListFilter filter = p.filter;
+        std::vector<std::string> got;
+        for (int page = 0; page < 10; ++page) {
+            std::vector<central::SharedRecordRow> rows;
+            bool more = false;
+            const Status status = SharedRepository(connection).list(filter, rows, &more);
+            ASSERT_TRUE(status.ok()) << status.message;
+            for (const auto& row : rows) got.push_back(row.key);
+            if (!more) break;
+            ASSERT_EQ(static_cast<int>(rows.size()), filter.limit);
+            filter.after = rows.back().key;
+        }
+        EXPECT_EQ(got, p.keys) << "limit " << p.filter.limit << " " << p.filter.state << "|" << p.filter.since;
+    }
+    std::vector<central::SharedRecordRow> rows;
+    central::SharedListFilter gone;
+    gone.after = "AED00000000010101000000";
+    EXPECT_EQ(SharedRepository(connection).list(gone, rows).outcome, Outcome::NotFound);
 }
 
 TEST_F(SharedRepositoryTest, MigrationsRunOnceAndRefuseANewerSchema) {

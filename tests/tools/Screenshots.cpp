@@ -20,6 +20,7 @@
 #include "security/ChangeSettingsDialog.h"
 #include "app/SavedRecordsSharing.h"
 #include "app/SharedFetchDialog.h"
+#include <wx/progdlg.h>
 #include <wx/config.h>
 #include "central/SharedServerSetting.h"
 #include "security/PasswordPromptDialog.h"
@@ -526,7 +527,8 @@ private:
     void captureShared(velyra::MainFrame* frame, const wxString& out, const wxString& code) {
         using namespace velyra;
         auto* fetch = new SharedFetchDialog(frame, [](const central::SharedListFilter&,
-                                                      std::vector<central::SharedRecordRow>& rows) {
+                                                      std::vector<central::SharedRecordRow>& rows, bool& more) {
+            more = true;
             central::SharedRecordRow a, b;
             a = {"AED12345678010326143005", "Subject0001", "Subject", "", "", "", "", "", "", "AED", "12345678",
                  "2026-03-01 14:30:05", false, "jsmith", "", "reviewed", "drmiller", "", ""};
@@ -540,6 +542,13 @@ private:
         fetch->Show();
         capture(fetch, wxString::Format("%s/%s-shared-fetch.png", out, code));
         fetch->Destroy();
+        {
+            // As the window waits for a slow server, four seconds into the ten.
+            wxProgressDialog connecting(_("Shared Repository"), _("Connecting to the shared repository..."), 10000,
+                                        frame, wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
+            connecting.Update(4000);
+            capture(&connecting, wxString::Format("%s/%s-shared-connecting.png", out, code));
+        }
         wxString server;
         if (!wxGetEnv("VELYRA_SCREENSHOT_SERVER", &server)) return;
         central::SharedServerSetting::Write(wxConfigBase::Get(), server);

@@ -25,6 +25,15 @@ PgConnection::~PgConnection() = default;
 Status PgConnection::open(const std::string&, const PasswordPrompt&) {
     return Status::of(Outcome::Unreachable, kLeftOut);
 }
+Status PgConnection::startOpen(const std::string&, const std::string*) {
+    return Status::of(Outcome::Unreachable, kLeftOut);
+}
+bool PgConnection::pollOpen(Status& status, int) {
+    status = Status::of(Outcome::Unreachable, kLeftOut);
+    return false;
+}
+int PgConnection::connectTimeoutSeconds(const std::string&) { return 10; }
+bool PgConnection::transactionFailed() const { return true; }
 void PgConnection::close() {}
 bool PgConnection::isOpen() const { return false; }
 std::string PgConnection::user() const { return std::string(); }

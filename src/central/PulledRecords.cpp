@@ -1,0 +1,142 @@
+#include "central/PulledRecords.h"
+
+#include "storage/FileDurability.h"
+#include "storage/RecordEntry.h"
+#include "storage/RecordStaging.h"
+#include "storage/RecordsIndex.h"
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+namespace velyra::central {
+
+namespace {
+
+std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
+wxString wx(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+
+const char kRepositoryFolder[] = "Repository";
+
+} // namespace
+
+struct PulledRecords::Staged {
+    std::unique_ptr<RecordStaging> staging;
+    std::vector<wxString> files;
+    RecordEntry entry;
+    wxString type;
+    std::size_t bytes = 0;
+};
+
+PulledRecords::PulledRecords(RecordsIndex& index) : index_(index) {}
+
+PulledRecords::~PulledRecords() = default;
+
+Status PulledRecords::checkFree(const std::string& key) {
+    // Leftovers of an interrupted save or pull of this key first.
+    RecoverInterruptedSaves(index_, wx(key));
+    if (!ExistingRecordFiles(wx(key)).empty())
+        return Status::of(Outcome::Refused, key + ": the local repository holds files of this key that the records "
+                                                  "index does not list; nothing was changed");
+    return Status::success();
+}
+
+Status PulledRecords::stage(const SharedRecordRow& row, const std::vector<SharedRecordFile>& files) {
+    auto record = std::make_unique<Staged>();
+    const wxString key = wx(row.key);
+    record->staging = std::make_unique<RecordStaging>(key);
+    if (!record->staging->isReady()) return Status::of(Outcome::LocalFailure, "cannot create a folder in Repository");
+    std::size_t size = 0;
+    for (const SharedRecordFile& file : files) {
+        const wxString path = record->staging->path(key + "." + wx(file.extension));
+        wxLogNull quiet;
+        wxFile out;
+        if (!out.Create(path, false, wxS_DEFAULT) || out.Write(file.content.data(), file.content.size()) !=
+                                                          file.content.size())
+            return Status::of(Outcome::LocalFailure, "cannot write " + utf8(path));
+        StartWritingToDisk(out.fd());
+        out.Close();
+        record->files.push_back(path);
+        size += file.content.size();
+    }
+    record->type = wx(row.recordType);
+    if (!RecordsIndex::IsStorableTypeName(record->type)) record->type = _("Subject");
+    RecordEntry& entry = record->entry;
+    entry.key = key;
+    entry.surname = wx(row.surname);
+    entry.forename = wx(row.forename);
+    entry.dateOfBirth = wx(row.dateOfBirth);
+    entry.patientId = wx(row.patientId);
+    entry.eventDateTime = wx(row.eventDateTime);
+    entry.sourceId = wx(row.sourceId);
+    record->bytes = size;
+    staged_.push_back(std::move(record));
+    bytes_ += size;
+    return Status::success();
+}
+
+void PulledRecords::discardFrom(std::size_t position) {
+    while (staged_.size() > position) {
+        bytes_ -= staged_.back()->bytes;
+        staged_.pop_back();
+    }
+}
+
+std::vector<PulledRecords::Entered> PulledRecords::commit() {
+    std::vector<Entered> results;
+    std::vector<std::unique_ptr<Staged>> batch;
+    batch.swap(staged_);
+    bytes_ = 0;
+    const auto failAll = [&](const std::string& why) {
+        for (const auto& record : batch) results.push_back({utf8(record->entry.key), {}, Status::of(Outcome::LocalFailure, utf8(record->entry.key) + ": " + why)});
+        return results;
+    };
+    if (batch.empty()) return results;
+
+    // The files and their folders on disk before the index names them.
+    std::vector<wxString> files, folders = {kRepositoryFolder};
+    for (const auto& record : batch) {
+        files.insert(files.end(), record->files.begin(), record->files.end());
+        folders.push_back(record->staging->folder());
+    }
+    if (!WaitUntilOnDisk(files, folders)) return failAll("cannot write the files to the disk");
+
+    std::vector<bool> indexed(batch.size(), false);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Staged& record = *batch[i];
+        if (index_.GetNextRecordName(record.type).empty()) index_.AddRecordType(record.type);
+        record.entry.recordName = index_.GetNextRecordName(record.type);
+        indexed[i] = index_.AddRecord(record.entry) == 0;
+    }
+    if (!index_.Save()) {
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            if (indexed[i]) index_.RemoveRecord(batch[i]->entry.key);
+        index_.Save();
+        return failAll("the files were fetched but the records index could not be saved; nothing was kept");
+    }
+    // Indexed: from here a killed process has its files moved into place by the next start.
+    bool undone = false;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Staged& record = *batch[i];
+        const std::string key = utf8(record.entry.key);
+        if (!indexed[i]) {
+            results.push_back({key, {}, Status::of(Outcome::LocalFailure, key + ": the records index refused the record")});
+            continue;
+        }
+        std::vector<wxString> moved;
+        if (!record.staging->commit(&moved)) {
+            wxLogNull quiet;
+            for (const wxString& file : moved) wxRemoveFile(file);
+            index_.RemoveRecord(record.entry.key);
+            undone = true;
+            results.push_back({key, {}, Status::of(Outcome::LocalFailure, key + ": cannot move the files into Repository")});
+            continue;
+        }
+        results.push_back({key, utf8(record.entry.recordName), Status::success()});
+    }
+    if (undone) index_.Save();
+    return results;
+}
+
+} // namespace velyra::central
