@@ -391,7 +391,8 @@ int runRecords(const Args& input) {
     }
     const ListQuery query = verb == "list" ? takeListQuery(args) : ListQuery();
     refuseUnknownOptions(args);
-    RecordsIndex index;
+    // An import saves the index anyway: a fresh folder's files are then written once, not twice.
+    RecordsIndex index(verb == "import" ? RecordsIndex::CreateMissing::OnSave : RecordsIndex::CreateMissing::Now);
     if (verb == "list") return args.empty() ? list(index, json, query) : fail(kUsage, "records list takes no arguments");
     if (verb == "types") return args.empty() ? types(index, json) : fail(kUsage, "records types takes no arguments");
     if (verb == "add-type") return addType(index, args);

@@ -53,6 +53,9 @@ bool fileOrFolderExists(const char* name) { return wxFileName::Exists(name); }
 
 wxString defaultTypeName() { return _("Subject"); }
 
+// A fresh folder's "cache.index": the default type, without a line end until the types change.
+std::string newTypesFile() { return toFileText(defaultTypeName()) + "\t0"; }
+
 wxString blankedBreaks(wxString text) {
     for (wxString::iterator it = text.begin(); it != text.end(); ++it)
         if (*it == '\t' || *it == '\r' || *it == '\n') *it = ' ';
@@ -61,7 +64,7 @@ wxString blankedBreaks(wxString text) {
 
 } // namespace
 
-RecordsIndex::RecordsIndex() {
+RecordsIndex::RecordsIndex(CreateMissing create) : createMissing_(create) {
     Load();
     // Whatever an interrupted save left is settled before anyone looks at the repository.
     RecoverInterruptedSaves(*this);
@@ -73,6 +76,8 @@ void RecordsIndex::Load() {
     types_.clear();
     records_.clear();
     typesUnreadable_ = recordsUnreadable_ = false;
+    typesChanged_ = recordsChanged_ = typesToCreate_ = false;
+    const bool createNow = createMissing_ == CreateMissing::Now;
 
     std::string bytes;
     if (fileOrFolderExists(kTypesFile)) {
@@ -90,7 +95,9 @@ void RecordsIndex::Load() {
         }
     } else {
         types_.push_back({defaultTypeName(), 0});
-        if (!SafeReplaceFile::writeWhole(kTypesFile, toFileText(defaultTypeName()) + "\t0"))
+        if (!createNow)
+            typesToCreate_ = true;
+        else if (!SafeReplaceFile::writeWhole(kTypesFile, newTypesFile()))
             wxLogError("Couldn't create %s", kTypesFile);
     }
 
@@ -108,9 +115,11 @@ void RecordsIndex::Load() {
         }
     } else {
         wxLogMessage("CREATE");
-        if (!SafeReplaceFile::writeWhole(kRecordsFile, std::string())) wxLogError("Couldn't create %s", kRecordsFile);
+        if (!createNow)
+            recordsChanged_ = true;
+        else if (!SafeReplaceFile::writeWhole(kRecordsFile, std::string()))
+            wxLogError("Couldn't create %s", kRecordsFile);
     }
-    typesChanged_ = recordsChanged_ = false;
 }
 
 bool RecordsIndex::saveFile(const char* name, bool unreadable, const std::string& content) {
@@ -133,9 +142,16 @@ bool RecordsIndex::Save() {
         for (const RecordTypeEntry& type : types_)
             content += toFileText(type.typeName) + '\t' + std::to_string(type.count) + eol;
         if (saveFile(kTypesFile, typesUnreadable_, content))
-            typesChanged_ = false;
+            typesChanged_ = typesToCreate_ = false;
         else
             ok = false;
+    } else if (typesToCreate_) {
+        if (SafeReplaceFile::writeWhole(kTypesFile, newTypesFile()))
+            typesToCreate_ = false;
+        else {
+            wxLogError("Couldn't create %s", kTypesFile);
+            ok = false;
+        }
     }
     if (recordsChanged_) {
         std::string content;

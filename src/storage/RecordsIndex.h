@@ -17,14 +17,19 @@ public:
     static const char* const kTypesFile;   // "cache.index"
     static const char* const kRecordsFile; // "cache.db"
 
+    // When a missing file is first written: at once, or by the first Save (for
+    // a run that saves anyway, so a fresh folder's files are written once).
+    enum class CreateMissing { Now, OnSave };
+
     // Loads both files, creating missing ones.
-    RecordsIndex();
+    explicit RecordsIndex(CreateMissing create = CreateMissing::Now);
     // Saves.
     ~RecordsIndex();
     RecordsIndex(const RecordsIndex&) = delete;
     RecordsIndex& operator=(const RecordsIndex&) = delete;
 
-    // Reads both files, or creates the missing ones. A file that exists but
+    // Reads both files, or creates the missing ones (at once or by the next
+    // Save, as the index was constructed). A file that exists but
     // cannot be read whole is logged and left untouched by Save for this run,
     // so what could not be read is never overwritten with less.
     void Load();
@@ -75,6 +80,8 @@ private:
     bool recordsChanged_ = false;
     bool typesUnreadable_ = false;
     bool recordsUnreadable_ = false;
+    CreateMissing createMissing_;
+    bool typesToCreate_ = false; // missing, and left for Save to create as it would have been created
 };
 
 } // namespace velyra
