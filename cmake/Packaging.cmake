@@ -86,7 +86,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Loaded at run time, so the automatic dependencies do not see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpq5")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpq5, libcairo2, libpango-1.0-0, libpangocairo-1.0-0, libglib2.0-0")
 # The toolkit's own translations, and the media back-end that plays the voice.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wx3.2-i18n, gstreamer1.0-plugins-good")
 # CPack puts the summary in front and indents the lines; an empty line becomes " .".

@@ -15,6 +15,7 @@ set(VELYRA_LINUX_ONLY_SOURCES
   export/SystemPaper.cpp           # LC_PAPER; Windows: the regional settings
   export/CaseReportPdf.cpp         # cairo and Pango; Windows: the PDF report is left out
   export/CairoReportCanvas.cpp
+  export/CairoOnDemand.cpp
   export/EdfExport.cpp             # EDFlib; Windows: EDF+ is left out
   cli/TerminalPrompt.cpp           # /dev/tty and termios; Windows: the console
   storage/ProgramFoldersEnvironment.cpp)

@@ -6,11 +6,13 @@ typedef struct _cairo cairo_t;
 
 namespace velyra {
 
+struct CairoCalls;
+
 // The report's canvas on a cairo context whose user space is millimetres;
 // text through Pango, so every script of the catalogues finds a font.
 class CairoReportCanvas : public ReportCanvas {
 public:
-    explicit CairoReportCanvas(cairo_t* cr) : cr_(cr) {}
+    CairoReportCanvas(const CairoCalls& calls, cairo_t* cr) : c_(calls), cr_(cr) {}
 
     void setColour(Colour colour) override;
     void setLineWidth(double mm) override;
@@ -22,6 +24,7 @@ public:
     double textWidth(const std::string& utf8, double points, bool bold) override;
 
 private:
+    const CairoCalls& c_;
     cairo_t* cr_;
 };
 
