@@ -55,6 +55,43 @@ TEST(RecordsIndex, StartsWithTheDefaultTypeAndCreatesBothFiles) {
     EXPECT_EQ(std::vector<std::string>{"M CREATE"}, log.lines());
 }
 
+// Left to the first save, the missing files come out byte for byte as created
+// at once, the ones present are not rewritten, and nothing is written before.
+TEST(RecordsIndex, FilesLeftToTheFirstSaveMatchThoseCreatedAtOnce) {
+    struct Case {
+        const char* name;
+        const char* types;   // nullptr: missing
+        const char* records; // nullptr: missing
+        bool addsRecord;
+        const char* typesAfter;
+        const char* recordsAfter;
+    };
+    const std::string row = "\"k\"\t\"Subject0001\"\t\"\"\t\"\"\t\"\"\t\"\"\t\"\"\t\"\"\n";
+    const Case cases[] = {
+        {"a fresh folder, nothing added", nullptr, nullptr, false, "Subject\t0", ""},
+        {"a fresh folder, a record added", nullptr, nullptr, true, "Subject\t1\n", row.c_str()},
+        {"only the types present", "Ward\t3", nullptr, false, "Ward\t3", ""},
+        {"only the records present", nullptr, "", false, "Subject\t0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempWorkDir dir;
+        if (c.types) dir.write("cache.index", c.types);
+        if (c.records) dir.write("cache.db", c.records);
+        {
+            RecordsIndex index(RecordsIndex::CreateMissing::OnSave);
+            EXPECT_EQ(c.types != nullptr, dir.exists("cache.index"));
+            EXPECT_EQ(c.records != nullptr, dir.exists("cache.db"));
+            if (c.addsRecord) EXPECT_EQ(0, index.AddRecord(entry("k", "Subject0001")));
+            EXPECT_TRUE(index.Save());
+            EXPECT_EQ(c.typesAfter, dir.read("cache.index"));
+            EXPECT_EQ(c.recordsAfter, dir.read("cache.db"));
+        }
+        EXPECT_EQ(c.typesAfter, dir.read("cache.index"));
+        EXPECT_EQ(c.recordsAfter, dir.read("cache.db"));
+    }
+}
+
 TEST(RecordsIndex, NumbersRecordsPerTypeAndDropsTypesAsDescribed) {
     struct Case {
         const char* name;
