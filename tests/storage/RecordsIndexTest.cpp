@@ -82,7 +82,9 @@ TEST(RecordsIndex, FilesLeftToTheFirstSaveMatchThoseCreatedAtOnce) {
             RecordsIndex index(RecordsIndex::CreateMissing::OnSave);
             EXPECT_EQ(c.types != nullptr, dir.exists("cache.index"));
             EXPECT_EQ(c.records != nullptr, dir.exists("cache.db"));
-            if (c.addsRecord) EXPECT_EQ(0, index.AddRecord(entry("k", "Subject0001")));
+            if (c.addsRecord) {
+                EXPECT_EQ(0, index.AddRecord(entry("k", "Subject0001")));
+            }
             EXPECT_TRUE(index.Save());
             EXPECT_EQ(c.typesAfter, dir.read("cache.index"));
             EXPECT_EQ(c.recordsAfter, dir.read("cache.db"));
