@@ -1,6 +1,8 @@
 #include "central/PulledRecords.h"
 
+#include "central/LocalRecordFiles.h"
 #include "storage/FileDurability.h"
+#include "storage/RecordCheck.h"
 #include "storage/RecordEntry.h"
 #include "storage/RecordStaging.h"
 #include "storage/RecordsIndex.h"
@@ -9,6 +11,8 @@
 #include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+
+#include <algorithm>
 
 namespace velyra::central {
 
@@ -34,6 +38,8 @@ PulledRecords::PulledRecords(RecordsIndex& index) : index_(index) {}
 PulledRecords::~PulledRecords() = default;
 
 Status PulledRecords::checkFree(const std::string& key) {
+    // The server's own checks are not ours to rely on: a name becomes a path here.
+    if (!IsRecordKey(wx(key))) return Status::of(Outcome::Refused, key + ": not a record name; nothing was changed");
     // Leftovers of an interrupted save or pull of this key first.
     RecoverInterruptedSaves(index_, wx(key));
     if (!ExistingRecordFiles(wx(key)).empty())
@@ -43,8 +49,13 @@ Status PulledRecords::checkFree(const std::string& key) {
 }
 
 Status PulledRecords::stage(const SharedRecordRow& row, const std::vector<SharedRecordFile>& files) {
-    auto record = std::make_unique<Staged>();
     const wxString key = wx(row.key);
+    if (!IsRecordKey(key)) return Status::of(Outcome::Refused, row.key + ": not a record name; nothing was changed");
+    const std::vector<std::string>& kinds = LocalRecordFiles::extensions();
+    for (const SharedRecordFile& file : files)
+        if (std::find(kinds.begin(), kinds.end(), file.extension) == kinds.end())
+            return Status::of(Outcome::Refused, row.key + ": a file of an unknown kind; nothing was changed");
+    auto record = std::make_unique<Staged>();
     record->staging = std::make_unique<RecordStaging>(key);
     if (!record->staging->isReady()) return Status::of(Outcome::LocalFailure, "cannot create a folder in Repository");
     std::size_t size = 0;

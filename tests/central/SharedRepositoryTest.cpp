@@ -142,6 +142,28 @@ TEST_F(SharedRepositoryTest, KeyWithOtherContentIsRefusedAndNothingChanges) {
               "1");
 }
 
+// The server's checks may have been loosened: a file kind the schema would
+// refuse never becomes a path on this workstation.
+TEST_F(SharedRepositoryTest, PullRefusesAFileOfAnUnknownKind) {
+    saveLocally("upload", kKey, recordFiles(5));
+    PgConnection connection;
+    connect(connection);
+    SharedRepository shared(connection);
+    enter("upload");
+    ASSERT_TRUE(shared.push(indexEntry(kKey), false).ok());
+    ASSERT_TRUE(connection.exec("ALTER TABLE velyra.record_files DROP CONSTRAINT record_files_extension_check").ok());
+    ASSERT_TRUE(connection.exec("UPDATE velyra.record_files SET extension = '../../escaped' WHERE extension = 'evt'").ok());
+
+    enter("review");
+    RecordsIndex index;
+    const Status refused = shared.pull(kKey, index);
+    EXPECT_EQ(refused.outcome, Outcome::Refused) << refused.message;
+    EXPECT_TRUE(index.GetRecords().empty());
+    EXPECT_FALSE(fs::exists(std::string("Repository/") + kKey + "../../escaped"));
+    EXPECT_FALSE(fs::exists("escaped"));
+    EXPECT_FALSE(fs::exists(std::string("Repository/") + kKey + ".dat"));
+}
+
 // Both clients hold the same key with different files; exactly one upload
 // wins and the stored files are all the winner's.
 TEST_F(SharedRepositoryTest, ConcurrentUploadsOfOneKeyHaveOneWinnerAndNothingMixed) {
