@@ -200,6 +200,8 @@ private:
     void OnSavedActivated(wxListEvent& event);
     void OnSavedColumnClick(wxListEvent& event);
     std::vector<int> SelectedSavedRows() const;
+    // The selected records' keys in index order; none, after a box saying so, when nothing is selected.
+    std::vector<wxString> SelectedSavedKeysOrSay(const wxString& warning);
     std::vector<RecordEntry> SelectedSavedEntries() const;
     void OnPadData(wxCommandEvent& event);
     void OnAedData(wxCommandEvent& event);

@@ -40,6 +40,14 @@ std::vector<int> MainFrame::SelectedSavedRows() const {
     return rows;
 }
 
+std::vector<wxString> MainFrame::SelectedSavedKeysOrSay(const wxString& warning) {
+    std::vector<wxString> keys;
+    for (int row : SelectedSavedRows()) keys.push_back(records_->GetRecords()[row].key);
+    if (keys.empty())
+        wxMessageBox(warning, _("No Record(s) selected"), wxCANCEL | wxICON_INFORMATION, this);
+    return keys;
+}
+
 int MainFrame::SavedRecordAt(long row) const {
     if (row < 0 || row >= savedList_->GetItemCount()) return -1;
     const auto at = static_cast<int>(savedList_->GetItemData(row));
@@ -139,14 +147,8 @@ void MainFrame::ViewRecord(int row) {
 }
 
 void MainFrame::ExportSelectedRecords() {
-    const std::vector<int> rows = SelectedSavedRows();
-    if (rows.empty()) {
-        wxMessageBox(_("Export Warning, Please select record(s) to export"), _("No Record(s) selected"),
-                     wxCANCEL | wxICON_INFORMATION, this);
-        return;
-    }
-    std::vector<wxString> keys;
-    for (int row : rows) keys.push_back(records_->GetRecords()[row].key);
+    const std::vector<wxString> keys = SelectedSavedKeysOrSay(_("Export Warning, Please select record(s) to export"));
+    if (keys.empty()) return;
     GuiArchiveUserInterface ui(this);
     RecordArchiver(records_.get()).ExportRecords(ui, keys);
 }
@@ -159,18 +161,12 @@ void MainFrame::ImportArchive() {
 }
 
 void MainFrame::DeleteSelectedRecords() {
-    const std::vector<int> rows = SelectedSavedRows();
-    if (rows.empty()) {
-        wxMessageBox(_("Delete Warning, Please select record(s) to delete"), _("No Record(s) selected"),
-                     wxCANCEL | wxICON_INFORMATION, this);
-        return;
-    }
+    const std::vector<wxString> keys = SelectedSavedKeysOrSay(_("Delete Warning, Please select record(s) to delete"));
+    if (keys.empty()) return;
     PasswordPromptDialog prompt(this, wxID_ANY, _("Password Protection"));
     prompt.SetIcons(Pictures::windowIcons());
     if (prompt.ShowModal() != wxID_OK) return;
 
-    std::vector<wxString> keys;
-    for (int row : rows) keys.push_back(records_->GetRecords()[row].key);
     for (const wxString& key : keys) {
         records_->RemoveRecord(key);
         if (!RemoveRecordFiles(key)) wxLogWarning("Couldn't find expected header file: %s", key);
@@ -187,14 +183,8 @@ void MainFrame::OnSavedStandardExport(wxCommandEvent&) { StandardExportSelected(
 void MainFrame::OnSavedCaseReport(wxCommandEvent&) { StandardExportSelected(true); }
 
 void MainFrame::StandardExportSelected(bool caseReport) {
-    const std::vector<int> rows = SelectedSavedRows();
-    if (rows.empty()) {
-        wxMessageBox(_("Export Warning, Please select record(s) to export"), _("No Record(s) selected"),
-                     wxCANCEL | wxICON_INFORMATION, this);
-        return;
-    }
-    std::vector<wxString> keys;
-    for (int row : rows) keys.push_back(records_->GetRecords()[row].key);
+    const std::vector<wxString> keys = SelectedSavedKeysOrSay(_("Export Warning, Please select record(s) to export"));
+    if (keys.empty()) return;
     RunStandardExport(this, *records_, *catalogue_, keys, caseReport);
 }
 void MainFrame::OnSavedDelete(wxCommandEvent&) { DeleteSelectedRecords(); }
