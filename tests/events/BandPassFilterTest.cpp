@@ -3,6 +3,7 @@
 #include "events/FrequencyConverter.h"
 #include "events/Incident.h"
 #include "events/TestCatalogue.h"
+#include "security/Sha256.h"
 #include "wxUtility/BigEndian.h"
 #include "wxUtility/ProgressReporter.h"
 
@@ -148,6 +149,42 @@ TEST(Incident, DisplayCacheOfALongRecordIsTheSteppedFilterInOrder) {
         if (c.written) {
             EXPECT_TRUE(expected == readCache(dir, "long_ecg.sig"));
         }
+    }
+}
+
+// The cache files are read by other programs: their bytes are pinned, so a
+// faster filter cannot change a single one. The digests were also reproduced
+// by an independent model of the filter's definition. Real rhythms, and a
+// signal made to stress the arithmetic (full-scale steps, flat rails, noise)
+// at lengths that end inside a block and just past the latency.
+TEST(Incident, DisplayCacheBytesArePinned) {
+    std::vector<uint8_t> stress(3 * 4096 + 1234 + 7);
+    uint32_t state = 2024;
+    for (std::size_t i = 0; i < stress.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        const std::size_t phase = i % 1500;
+        stress[i] = phase < 300 ? 255 : phase < 600 ? 0 : phase < 700 ? static_cast<uint8_t>(i & 1 ? 255 : 0)
+                                                                      : static_cast<uint8_t>(state >> 24);
+    }
+    const std::string cu01 = readFile(VELYRA_TEST_DATA_DIR "/ecg/cu01_ECG.u8");
+    const std::string mitdb100 = readFile(VELYRA_TEST_DATA_DIR "/ecg/100_MLII.u8");
+    struct Case { const char* name; std::vector<uint8_t> ecg; const char* sha256; };
+    const Case cases[] = {
+        {"cu01", {cu01.begin(), cu01.end()},
+         "c31a1240fd38e12acb9e731060892bdd56c99363052376ba48f098c6a2e025fa"},
+        {"100", {mitdb100.begin(), mitdb100.end()},
+         "eb0aad19f61025a01f26eafc9fef04bdd00ce96ec587b601bc523af4c65409e1"},
+        {"stress", stress, 
+         "85c679d0f9ec1509f962d4430c695a90faa31f6052089ead488f3ef71f67eac9"},
+        {"stress, 97 samples", {stress.begin() + 250, stress.begin() + 347},
+         "0fd2d43bf7a7e1217559a2d9319a24e2c9921fc6a1937730b95a968ccd9b8f1e"},
+    };
+    TempWorkDir dir;
+    for (const Case& c : cases) {
+        RecordingProgress progress;
+        ASSERT_TRUE(writeEcgDisplayCache(c.ecg, dir.path() + "/ref_ecg.sig", progress)) << c.name;
+        EXPECT_EQ((c.ecg.size() - 88) * 4, dir.read("ref_ecg.sig").size()) << c.name;
+        EXPECT_EQ(c.sha256, Sha256HexOfFile(dir.path() + "/ref_ecg.sig")) << c.name;
     }
 }
 
