@@ -1,8 +1,10 @@
 #pragma once
 
 #include "events/MovingAverage.h"
+#include "events/NarrowMovingAverage.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace velyra {
@@ -27,6 +29,14 @@ public:
     void process(const uint8_t* in, int count, int* out);
 
 private:
+    // process() in 16-bit lanes while every value it holds is a byte; false,
+    // having changed nothing, when that does not hold.
+    bool processNarrow(const uint8_t* in, int count, int* out);
+    void processWide(const uint8_t* in, int count, int* out);
+    // The rings as `count` calls of step() would have left them, given the
+    // last inputs and short averages in the order they came.
+    template <typename T> void rollRingsForward(int count, const T* inputs, const T* averages);
+
     MovingAverage short_;
     MovingAverage long_;
     std::vector<int> delay_;
@@ -36,6 +46,12 @@ private:
     // process()'s working space, kept between blocks.
     std::vector<int> scratchInput_;
     std::vector<int> scratchAverage_;
+    // The averages' divisions in 16 bits, when every sum of bytes fits there.
+    std::optional<NarrowDivision> shortDivision_;
+    std::optional<NarrowDivision> longDivision_;
+    std::vector<uint16_t> narrowInput_;
+    std::vector<uint16_t> narrowAverage_;
+    std::vector<uint16_t> narrowLongAverage_;
 };
 
 } // namespace velyra

@@ -8,6 +8,8 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 namespace velyra {
 namespace {
@@ -25,18 +27,21 @@ bool writeEcgDisplayCache(const std::vector<uint8_t>& ecg, const wxString& path,
     const int latency = filter.latency();
     wxFFile out(path, "wb");
     bool ok = out.IsOpened();
+    // Written in few large writes straight from this buffer, with no copy
+    // through the stream's own: a system call costs more than filtering its bytes.
+    if (ok) std::setvbuf(out.fp(), nullptr, _IONBF, 0);
     std::vector<int> filtered(kChunkValues);
-    // Written in few large writes: a system call costs more than filtering its bytes.
-    std::vector<uint8_t> bytes(kWriteValues * 4);
+    const std::unique_ptr<uint8_t[]> bytes(new uint8_t[kWriteValues * 4]);
     std::size_t filled = 0;
     for (int first = 0; first < count; first += static_cast<int>(kChunkValues)) {
         const int n = std::min(static_cast<int>(kChunkValues), count - first);
         filter.process(ecg.data() + first, n, filtered.data());
         // Outputs before the latency belong to no input sample.
         const int skip = first >= latency ? 0 : std::min(n, latency - first);
-        for (int j = skip; j < n; ++j, filled += 4) writeBe32(bytes.data() + filled, static_cast<uint32_t>(filtered[j]));
-        if (filled + kChunkValues * 4 > bytes.size() || first + n >= count) {
-            if (ok && filled > 0) ok = out.Write(bytes.data(), filled) == filled;
+        writeBe32s(bytes.get() + filled, filtered.data() + skip, static_cast<std::size_t>(n - skip));
+        filled += static_cast<std::size_t>(n - skip) * 4;
+        if (filled + kChunkValues * 4 > kWriteValues * 4 || first + n >= count) {
+            if (ok && filled > 0) ok = out.Write(bytes.get(), filled) == filled;
             filled = 0;
         }
         progress.update(first + n);

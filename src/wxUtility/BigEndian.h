@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velyra {
@@ -27,5 +28,8 @@ inline void writeBe32(uint8_t* p, uint32_t v) {
     p[2] = static_cast<uint8_t>(v >> 8);
     p[3] = static_cast<uint8_t>(v);
 }
+
+// Many 32-bit values at once, four to a vector where the processor has them.
+void writeBe32s(uint8_t* p, const int32_t* values, std::size_t count);
 
 } // namespace velyra

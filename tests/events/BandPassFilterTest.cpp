@@ -1,6 +1,7 @@
 #include "events/BandPassFilter.h"
 #include "events/EcgDisplayCache.h"
 #include "events/FrequencyConverter.h"
+#include "events/NarrowMovingAverage.h"
 #include "events/Incident.h"
 #include "events/TestCatalogue.h"
 #include "security/Sha256.h"
@@ -73,6 +74,52 @@ TEST(BandPassFilter, BlocksGiveTheSameOutputAsSteps) {
         }
         ASSERT_EQ(expected, actual) << "rate " << c.rate << ", pass band " << c.highPass << "-" << c.lowPass;
     }
+}
+
+// Values outside the byte range, fed one step at a time, leave the rings
+// holding what 16-bit lanes cannot: blocks must take the wide arithmetic
+// until those values have left every window, then go back to the fast one.
+TEST(BandPassFilter, BlocksAfterStepsOutsideTheByteRangeGiveTheSameOutputAsSteps) {
+    // In pairs of opposite sign, so that a window's sum can look like that of
+    // bytes while the values in it are not.
+    const int outside[] = {256, 1000, 70000, 1 << 20};
+    for (int odd : outside) {
+        BandPassFilter stepped(kEcgSampleRate, 20.0, 1.0), blocked(kEcgSampleRate, 20.0, 1.0);
+        std::vector<uint8_t> input(3000);
+        for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i * 37 % 256);
+        std::vector<int> expected, actual(input.size());
+        for (int i = 0; i < 50; ++i) {
+            const int x = i % 7 == 3 ? odd : i % 7 == 4 ? -odd : 128;
+            ASSERT_EQ(stepped.step(x), blocked.step(x)) << odd;
+        }
+        for (uint8_t x : input) expected.push_back(stepped.step(x));
+        // Blocks of 100: the first few still see the odd values in a window.
+        for (std::size_t at = 0; at < input.size(); at += 100)
+            blocked.process(input.data() + at, 100, actual.data() + at);
+        ASSERT_EQ(expected, actual) << odd;
+    }
+}
+
+// The 16-bit division must equal the plain one for every dividend it accepts;
+// some divisors have no 16-bit multiplier exact that far and are refused (the
+// filter then keeps to 32 bits). The display filter's windows must be accepted.
+TEST(NarrowMovingAverage, DivisionIsExactOverItsWholeRange) {
+    int accepted = 0;
+    for (int divisor = 2; divisor <= 257; ++divisor) {
+        const auto division = narrowDivisionFor(divisor, divisor * 255);
+        if (!division) continue;
+        ++accepted;
+        for (int s = 0; s <= divisor * 255; ++s)
+            ASSERT_EQ(s / divisor, static_cast<int>((static_cast<uint32_t>(s) * division->multiplier) >>
+                                                    (16 + division->shift)))
+                << s << " / " << divisor;
+    }
+    EXPECT_GT(accepted, 200);
+    EXPECT_TRUE(narrowDivisionFor(7, 7 * 255));
+    EXPECT_TRUE(narrowDivisionFor(169, 169 * 255));
+    struct Refused { int divisor, largest; };
+    for (const Refused r : {Refused{1, 255}, Refused{0, 255}, Refused{258, 258 * 255}, Refused{340, 340 * 255}})
+        EXPECT_FALSE(narrowDivisionFor(r.divisor, r.largest)) << r.divisor;
 }
 
 class RecordingProgress : public ProgressReporter {
