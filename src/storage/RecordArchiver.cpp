@@ -112,16 +112,25 @@ void removeWorkingDetails() {
     if (wxFileName::Exists(kDetails, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) wxRemoveFile(kDetails);
 }
 
-// One record as an import takes it: staged whole in a folder of its own
-// before anything of it reaches the repository or the index.
+// Every kind of file a record can have in the repository or an archive.
+const char* const kRecordExtensions[] = {"header", "dat", "evt", "au", "spk"};
+
+std::vector<wxString> fileNames(const wxString& key, const std::set<wxString>& extensions) {
+    std::vector<wxString> names;
+    for (const wxString& extension : extensions) names.push_back(key + "." + extension);
+    return names;
+}
+
+// One record as an import takes it: staged whole before anything of it
+// reaches the repository or the index.
 struct StagedRecord {
-    std::unique_ptr<RecordStaging> staging;
     std::set<wxString> extensions;
 };
 
-// State of one import: which records were skipped and which were staged,
-// in archive order.
+// State of one import: the staging folder all its records are written to,
+// which records were skipped and which were staged, in archive order.
 struct ImportState {
+    std::unique_ptr<BatchStaging> staging; // made when the first record is staged
     std::set<wxString> skipped;
     std::vector<wxString> order;
     std::map<wxString, StagedRecord> staged;
@@ -133,7 +142,9 @@ struct ImportState {
         drop(key);
     }
     void drop(const wxString& key) {
-        if (staged.erase(key)) order.erase(std::find(order.begin(), order.end(), key));
+        if (!staged.erase(key)) return;
+        order.erase(std::find(order.begin(), order.end(), key));
+        staging->discard(fileNames(key, std::set<wxString>(std::begin(kRecordExtensions), std::end(kRecordExtensions))));
     }
 };
 
@@ -374,18 +385,19 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             continue;
         }
         if (!state.isStaged(key)) {
-            StagedRecord& record = state.staged[key];
-            record.staging = std::make_unique<RecordStaging>(key);
-            if (!record.staging->isReady()) {
-                state.staged.clear();
-                wxLogError("Failed to create Repository Directory");
-                progress.close();
-                return kNoRepository;
+            if (!state.staging) {
+                state.staging = std::make_unique<BatchStaging>();
+                if (!state.staging->isReady()) {
+                    wxLogError("Failed to create Repository Directory");
+                    progress.close();
+                    return kNoRepository;
+                }
             }
+            state.staged[key];
             state.order.push_back(key);
         }
         StagedRecord& record = state.staged[key];
-        const Extracted result = extractEntry(*zip, *inflater, *entry, number - 1, record.staging->path(name), limit);
+        const Extracted result = extractEntry(*zip, *inflater, *entry, number - 1, state.staging->path(name), limit);
         if (result == Extracted::TooLarge) {
             refuse("larger than a record's ." + extension + " can be");
             continue;
@@ -439,7 +451,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     for (const wxString& key : std::vector<wxString>(state.order)) {
         progress.update(++parsed);
         StagedRecord& record = state.staged[key];
-        const RecordStaging& staging = *record.staging;
+        const BatchStaging& staging = *state.staging;
         const auto dropRecord = [&](const wxString& reason) {
             wxLogError("%s", "Record " + key + " can't be imported: " + reason);
             state.drop(key);
@@ -468,7 +480,9 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
                     dropRecord("its old voice file could not be converted");
                     continue;
                 }
+                record.extensions.insert("au");
             }
+            record.extensions.erase("spk");
         }
         wxString why;
         if (!CheckRecordLoads(staging.folder(), key, why)) {
@@ -517,7 +531,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     bool indexChanged = false;
     for (const auto& line : added) {
         std::vector<wxString> moved;
-        if (state.staged[line.first].staging->commit(&moved)) {
+        if (state.staging->commit(fileNames(line.first, state.staged[line.first].extensions), &moved)) {
             addedLines_.push_back(line.second);
             continue;
         }
