@@ -83,16 +83,22 @@ Extracted streamEntry(wxZipInputStream& zip, const wxString& target, wxFileOffse
 
 // Extracts the current entry: whole in one go when the inflater vouches for
 // it, else through the zip stream. The size was checked against the limit
-// before.
+// before. `whole` is given the bytes written (inflater.size() of them) when
+// they were held whole, null otherwise.
 Extracted extractEntry(wxZipInputStream& zip, ZipEntryInflater& inflater, const wxZipEntry& entry,
-                       std::size_t position, const wxString& target, wxFileOffset limit) {
+                       std::size_t position, const wxString& target, wxFileOffset limit,
+                       const std::uint8_t*& whole) {
     const std::uint8_t* bytes = entry.GetSize() > limit ? nullptr : inflater.read(entry, position);
+    whole = nullptr;
     if (!bytes) return streamEntry(zip, target, limit);
     wxLogNull quiet;
     wxFile out;
     if (!out.Create(target, false, wxS_DEFAULT)) return Extracted::Failed;
     const bool written = inflater.size() == 0 || out.Write(bytes, inflater.size()) == inflater.size();
-    if (out.Close() && written) return Extracted::Done;
+    if (out.Close() && written) {
+        whole = bytes;
+        return Extracted::Done;
+    }
     wxRemoveFile(target);
     return Extracted::Failed;
 }
@@ -121,10 +127,21 @@ std::vector<wxString> fileNames(const wxString& key, const std::set<wxString>& e
     return names;
 }
 
+// Real headers take a few hundred bytes; a larger one is checked from its file.
+constexpr std::size_t kHeldHeaderBytes = 1024;
+
 // One record as an import takes it: staged whole before anything of it
 // reaches the repository or the index.
 struct StagedRecord {
     std::set<wxString> extensions;
+    // The header's bytes while its signal file is awaited, when they were
+    // extracted whole; the signals are then checked from the bytes extracted
+    // instead of being read back.
+    std::string header;
+    bool headerHeld = false;
+    bool signalsChecked = false;
+    bool signalsLoad = false;
+    wxString signalsWhy;
 };
 
 // State of one import: the staging folder all its records are written to,
@@ -397,7 +414,9 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             state.order.push_back(key);
         }
         StagedRecord& record = state.staged[key];
-        const Extracted result = extractEntry(*zip, *inflater, *entry, number - 1, state.staging->path(name), limit);
+        const std::uint8_t* whole = nullptr;
+        const Extracted result =
+            extractEntry(*zip, *inflater, *entry, number - 1, state.staging->path(name), limit, whole);
         if (result == Extracted::TooLarge) {
             refuse("larger than a record's ." + extension + " can be");
             continue;
@@ -411,6 +430,14 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             continue;
         }
         record.extensions.insert(extension);
+        if (whole && extension == "header" && inflater->size() <= kHeldHeaderBytes) {
+            record.header.assign(reinterpret_cast<const char*>(whole), inflater->size());
+            record.headerHeld = true;
+        } else if (whole && extension == "dat" && record.headerHeld) {
+            record.signalsChecked = true;
+            record.signalsLoad = CheckRecordSignals(key, record.header, whole, inflater->size(), record.signalsWhy);
+            record.header = std::string();
+        }
     }
     // The records taken stand whole; the rest of the archive cannot be reached.
     const bool endedEarly = number < total || zip->GetLastError() == wxSTREAM_READ_ERROR;
@@ -484,8 +511,11 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             }
             record.extensions.erase("spk");
         }
-        wxString why;
-        if (!CheckRecordLoads(staging.folder(), key, why)) {
+        wxString why = record.signalsWhy;
+        const bool loads = !record.signalsChecked ? CheckRecordLoads(staging.folder(), key, why)
+                                                  : record.signalsLoad &&
+                                                        CheckRecordEventsAndVoice(staging.folder(), key, why);
+        if (!loads) {
             dropRecord(why);
             continue;
         }
