@@ -378,7 +378,9 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             refuse("a link");
             continue;
         }
-        if (!ExistingRecordFiles(key).empty() || index_->FindRecord(key) >= 0) {
+        // Looked for at a record's first entry; a file that appears later is
+        // still never replaced when the record is moved into place.
+        if (!state.isStaged(key) && (!ExistingRecordFiles(key).empty() || index_->FindRecord(key) >= 0)) {
             ui.showMessage(_("Record ") + key + _(" already exists in directory.\nThis entire record will be skipped."),
                            _("Import Warning"), ArchiveUserInterface::Icon::Warning);
             state.skipRecord(key);

@@ -1,7 +1,8 @@
 #include "storage/ZipEntryInflater.h"
 
+#include "storage/ZipDirectory.h"
+
 #include <wx/log.h>
-#include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include <libdeflate.h>
@@ -102,14 +103,18 @@ ZipEntryInflater::Described ZipEntryInflater::describe(const wxZipEntry& entry) 
 
 ZipEntryInflater::ZipEntryInflater(const wxString& archivePath, bool readAhead) : reader_(archivePath) {
     if (!readAhead || !reader_.file) return;
-    {
-        // The directory as the caller's zip stream will give it, read here once more.
-        wxLogNull quiet;
-        wxFileInputStream in(archivePath);
-        if (!in.IsOk()) return;
-        wxZipInputStream zip(in);
-        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
-            directory_.push_back(describe(*entry));
+    // The directory as the caller's zip stream should give it; an entry it
+    // gives otherwise is read by the caller alone.
+    for (const ZipDirectoryEntry& entry : ReadZipDirectory(archivePath)) {
+        Described d;
+        d.offset = static_cast<std::int64_t>(entry.localOffset);
+        d.packedSize = static_cast<std::int64_t>(entry.packedSize);
+        d.size = static_cast<std::int64_t>(entry.size);
+        d.crc = entry.crc;
+        d.method = static_cast<int>(entry.method);
+        d.flags = static_cast<int>(entry.flags);
+        d.name = entry.name;
+        directory_.push_back(std::move(d));
     }
     if (directory_.empty()) return;
     const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
