@@ -119,7 +119,7 @@ void removeWorkingDetails() {
 }
 
 // Every kind of file a record can have in the repository or an archive.
-const char* const kRecordExtensions[] = {"header", "dat", "evt", "au", "spk"};
+const std::set<wxString> kRecordExtensions = {"header", "dat", "evt", "au", "spk"};
 
 std::vector<wxString> fileNames(const wxString& key, const std::set<wxString>& extensions) {
     std::vector<wxString> names;
@@ -161,7 +161,7 @@ struct ImportState {
     void drop(const wxString& key) {
         if (!staged.erase(key)) return;
         order.erase(std::find(order.begin(), order.end(), key));
-        staging->discard(fileNames(key, std::set<wxString>(std::begin(kRecordExtensions), std::end(kRecordExtensions))));
+        staging->discard(fileNames(key, kRecordExtensions));
     }
 };
 

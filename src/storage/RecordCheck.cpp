@@ -124,10 +124,13 @@ bool CheckRecordSignals(const wxString& key, const std::string& headerText, cons
             if (decoders[s].outOfRange()) return why = kUnreadable, false;
             sums[s] = static_cast<std::uint16_t>(sums[s] + static_cast<unsigned>(values[s]));
         }
-        if (i + 1 == header.length)
-            for (std::size_t s = 0; s < signals; ++s)
-                if (header.signals[s].hasChecksum && sums[s] != static_cast<std::uint16_t>(header.signals[s].info.cksum))
+        if (i + 1 == header.length) {
+            for (std::size_t s = 0; s < signals; ++s) {
+                const auto& stated = header.signals[s];
+                if (stated.hasChecksum && sums[s] != static_cast<std::uint16_t>(stated.info.cksum))
                     return why = kUnreadable, false;
+            }
+        }
         for (std::size_t s = 0; s < signals; ++s)
             if (!isDeviceValue(values[s])) return why = kNoDeviceValues, false;
     }

@@ -96,9 +96,11 @@ TEST(HostileRecord, TheCheckOfBytesInMemoryGivesTheVerdictOfTheFiles) {
         {"a checksum that does not match",
          [&](std::string& h, std::string&) { replace(h, " 130 " + std::to_string(icgSum), " 130 7"); }, unreadable},
         {"a step beyond 255 in the middle", [](std::string&, std::string& d) { d[20] = 0x7F; }, noDevice},
-        {"a step beyond 255 on the last frame, whose sum then fails first", [](std::string&, std::string& d) { d[78] = 0x7F; },
+        {"a step beyond 255 on the last frame, whose sum then fails first",
+         [](std::string&, std::string& d) { d[78] = 0x7F; },
          unreadable},
-        {"an initial value at the end of int", [](std::string& h, std::string&) { replace(h, " 128 ", " 2147483600 "); },
+        {"an initial value at the end of int",
+         [](std::string& h, std::string&) { replace(h, " 128 ", " 2147483600 "); },
          noDevice},
         {"an initial value a step below the end of int",
          [](std::string& h, std::string& d) {
@@ -106,7 +108,8 @@ TEST(HostileRecord, TheCheckOfBytesInMemoryGivesTheVerdictOfTheFiles) {
              d[0] = 0x01;
          },
          unreadable},
-        {"a format the loader does not read", [](std::string& h, std::string&) { replace(h, ".dat 8 194", ".dat 16 194"); },
+        {"a format the loader does not read",
+         [](std::string& h, std::string&) { replace(h, ".dat 8 194", ".dat 16 194"); },
          "its signal file cannot be opened"},
         {"a signal file a byte short", [](std::string&, std::string& d) { d.pop_back(); },
          "its signal file holds 79 bytes, not the 80 its header states"},
