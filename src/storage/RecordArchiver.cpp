@@ -83,16 +83,22 @@ Extracted streamEntry(wxZipInputStream& zip, const wxString& target, wxFileOffse
 
 // Extracts the current entry: whole in one go when the inflater vouches for
 // it, else through the zip stream. The size was checked against the limit
-// before.
+// before. `whole` is given the bytes written (inflater.size() of them) when
+// they were held whole, null otherwise.
 Extracted extractEntry(wxZipInputStream& zip, ZipEntryInflater& inflater, const wxZipEntry& entry,
-                       std::size_t position, const wxString& target, wxFileOffset limit) {
+                       std::size_t position, const wxString& target, wxFileOffset limit,
+                       const std::uint8_t*& whole) {
     const std::uint8_t* bytes = entry.GetSize() > limit ? nullptr : inflater.read(entry, position);
+    whole = nullptr;
     if (!bytes) return streamEntry(zip, target, limit);
     wxLogNull quiet;
     wxFile out;
     if (!out.Create(target, false, wxS_DEFAULT)) return Extracted::Failed;
     const bool written = inflater.size() == 0 || out.Write(bytes, inflater.size()) == inflater.size();
-    if (out.Close() && written) return Extracted::Done;
+    if (out.Close() && written) {
+        whole = bytes;
+        return Extracted::Done;
+    }
     wxRemoveFile(target);
     return Extracted::Failed;
 }
@@ -112,16 +118,36 @@ void removeWorkingDetails() {
     if (wxFileName::Exists(kDetails, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) wxRemoveFile(kDetails);
 }
 
-// One record as an import takes it: staged whole in a folder of its own
-// before anything of it reaches the repository or the index.
+// Every kind of file a record can have in the repository or an archive.
+const std::set<wxString> kRecordExtensions = {"header", "dat", "evt", "au", "spk"};
+
+std::vector<wxString> fileNames(const wxString& key, const std::set<wxString>& extensions) {
+    std::vector<wxString> names;
+    for (const wxString& extension : extensions) names.push_back(key + "." + extension);
+    return names;
+}
+
+// Real headers take a few hundred bytes; a larger one is checked from its file.
+constexpr std::size_t kHeldHeaderBytes = 1024;
+
+// One record as an import takes it: staged whole before anything of it
+// reaches the repository or the index.
 struct StagedRecord {
-    std::unique_ptr<RecordStaging> staging;
     std::set<wxString> extensions;
+    // The header's bytes while its signal file is awaited, when they were
+    // extracted whole; the signals are then checked from the bytes extracted
+    // instead of being read back.
+    std::string header;
+    bool headerHeld = false;
+    bool signalsChecked = false;
+    bool signalsLoad = false;
+    wxString signalsWhy;
 };
 
-// State of one import: which records were skipped and which were staged,
-// in archive order.
+// State of one import: the staging folder all its records are written to,
+// which records were skipped and which were staged, in archive order.
 struct ImportState {
+    std::unique_ptr<BatchStaging> staging; // made when the first record is staged
     std::set<wxString> skipped;
     std::vector<wxString> order;
     std::map<wxString, StagedRecord> staged;
@@ -133,7 +159,9 @@ struct ImportState {
         drop(key);
     }
     void drop(const wxString& key) {
-        if (staged.erase(key)) order.erase(std::find(order.begin(), order.end(), key));
+        if (!staged.erase(key)) return;
+        order.erase(std::find(order.begin(), order.end(), key));
+        staging->discard(fileNames(key, kRecordExtensions));
     }
 };
 
@@ -350,7 +378,9 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             refuse("a link");
             continue;
         }
-        if (!ExistingRecordFiles(key).empty() || index_->FindRecord(key) >= 0) {
+        // Looked for at a record's first entry; a file that appears later is
+        // still never replaced when the record is moved into place.
+        if (!state.isStaged(key) && (!ExistingRecordFiles(key).empty() || index_->FindRecord(key) >= 0)) {
             ui.showMessage(_("Record ") + key + _(" already exists in directory.\nThis entire record will be skipped."),
                            _("Import Warning"), ArchiveUserInterface::Icon::Warning);
             state.skipRecord(key);
@@ -374,18 +404,21 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             continue;
         }
         if (!state.isStaged(key)) {
-            StagedRecord& record = state.staged[key];
-            record.staging = std::make_unique<RecordStaging>(key);
-            if (!record.staging->isReady()) {
-                state.staged.clear();
-                wxLogError("Failed to create Repository Directory");
-                progress.close();
-                return kNoRepository;
+            if (!state.staging) {
+                state.staging = std::make_unique<BatchStaging>();
+                if (!state.staging->isReady()) {
+                    wxLogError("Failed to create Repository Directory");
+                    progress.close();
+                    return kNoRepository;
+                }
             }
+            state.staged[key];
             state.order.push_back(key);
         }
         StagedRecord& record = state.staged[key];
-        const Extracted result = extractEntry(*zip, *inflater, *entry, number - 1, record.staging->path(name), limit);
+        const std::uint8_t* whole = nullptr;
+        const Extracted result =
+            extractEntry(*zip, *inflater, *entry, number - 1, state.staging->path(name), limit, whole);
         if (result == Extracted::TooLarge) {
             refuse("larger than a record's ." + extension + " can be");
             continue;
@@ -399,6 +432,14 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
             continue;
         }
         record.extensions.insert(extension);
+        if (whole && extension == "header" && inflater->size() <= kHeldHeaderBytes) {
+            record.header.assign(reinterpret_cast<const char*>(whole), inflater->size());
+            record.headerHeld = true;
+        } else if (whole && extension == "dat" && record.headerHeld) {
+            record.signalsChecked = true;
+            record.signalsLoad = CheckRecordSignals(key, record.header, whole, inflater->size(), record.signalsWhy);
+            record.header = std::string();
+        }
     }
     // The records taken stand whole; the rest of the archive cannot be reached.
     const bool endedEarly = number < total || zip->GetLastError() == wxSTREAM_READ_ERROR;
@@ -439,7 +480,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     for (const wxString& key : std::vector<wxString>(state.order)) {
         progress.update(++parsed);
         StagedRecord& record = state.staged[key];
-        const RecordStaging& staging = *record.staging;
+        const BatchStaging& staging = *state.staging;
         const auto dropRecord = [&](const wxString& reason) {
             wxLogError("%s", "Record " + key + " can't be imported: " + reason);
             state.drop(key);
@@ -468,10 +509,15 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
                     dropRecord("its old voice file could not be converted");
                     continue;
                 }
+                record.extensions.insert("au");
             }
+            record.extensions.erase("spk");
         }
-        wxString why;
-        if (!CheckRecordLoads(staging.folder(), key, why)) {
+        wxString why = record.signalsWhy;
+        const bool loads = !record.signalsChecked ? CheckRecordLoads(staging.folder(), key, why)
+                                                  : record.signalsLoad &&
+                                                        CheckRecordEventsAndVoice(staging.folder(), key, why);
+        if (!loads) {
             dropRecord(why);
             continue;
         }
@@ -517,7 +563,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     bool indexChanged = false;
     for (const auto& line : added) {
         std::vector<wxString> moved;
-        if (state.staged[line.first].staging->commit(&moved)) {
+        if (state.staging->commit(fileNames(line.first, state.staged[line.first].extensions), &moved)) {
             addedLines_.push_back(line.second);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "storage/RecordStaging.h"
 
+#include "storage/RecordCheck.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/dir.h>
@@ -9,11 +10,15 @@
 #include <wx/process.h>
 #include <wx/utils.h>
 
+#include <map>
+
 namespace velyra {
 namespace {
 
 const char kRepository[] = "Repository";
 const char kStagingMark[] = ".saving-";
+// No record key holds a '-': this folder is never taken for one record's.
+const char kBatchFolder[] = "records-import";
 
 wxString inRepository(const wxString& name) { return wxString(kRepository) + wxFILE_SEP_PATH + name; }
 
@@ -40,15 +45,40 @@ bool ensureRepository() {
     return wxMkdir(kRepository, 0777);
 }
 
+// A fresh staging folder of this process: what an earlier attempt of this
+// very process left there is removed first.
+bool makeStagingFolder(const wxString& owner, wxString& folder) {
+    folder = inRepository(owner + kStagingMark + wxString::Format("%lu", wxGetProcessId()));
+    if (!ensureRepository()) return false;
+    removeFolder(folder);
+    wxLogNull quiet;
+    return wxMkdir(folder, 0777);
+}
+
+// Moves the staged file into "Repository" unless a file of that name is there.
+bool moveIntoRepository(const wxString& folder, const wxString& name, const wxString& target) {
+    wxLogNull quiet;
+    return !wxFileName::Exists(target) && wxRenameFile(folder + wxFILE_SEP_PATH + name, target, false);
+}
+
+// The staged files of one record of an interrupted save or import: moved
+// into place when the index holds the record, left to be removed otherwise.
+void settleStagedRecord(const RecordsIndex& index, const wxString& key, const wxString& folder,
+                        const std::vector<wxString>& files) {
+    if (index.FindRecord(key) >= 0) {
+        int moved = 0;
+        for (const wxString& file : files)
+            if (moveIntoRepository(folder, file, inRepository(file))) ++moved;
+        wxLogMessage("%s", "Completed the interrupted save of record " + key + " (" + wxString::Format("%d", moved) +
+                               " files moved into the repository)");
+    } else {
+        wxLogWarning("%s", "Removed the unfinished save of record " + key + ": it never entered the records index");
+    }
+}
+
 } // namespace
 
-RecordStaging::RecordStaging(const wxString& key) : key_(key) {
-    folder_ = inRepository(key + kStagingMark + wxString::Format("%lu", wxGetProcessId()));
-    if (!ensureRepository()) return;
-    removeFolder(folder_); // an earlier attempt of this very process
-    wxLogNull quiet;
-    ready_ = wxMkdir(folder_, 0777);
-}
+RecordStaging::RecordStaging(const wxString& key) : key_(key) { ready_ = makeStagingFolder(key, folder_); }
 
 RecordStaging::~RecordStaging() {
     if (ready_) removeFolder(folder_);
@@ -61,10 +91,34 @@ bool RecordStaging::commit(std::vector<wxString>* moved) {
     wxLogNull quiet;
     for (const wxString& name : filesIn(folder_)) {
         const wxString target = inRepository(name);
-        if (wxFileName::Exists(target) || !wxRenameFile(path(name), target, false)) return false;
+        if (!moveIntoRepository(folder_, name, target)) return false;
         if (moved) moved->push_back(target);
     }
     return true;
+}
+
+BatchStaging::BatchStaging() { ready_ = makeStagingFolder(kBatchFolder, folder_); }
+
+BatchStaging::~BatchStaging() {
+    if (ready_) removeFolder(folder_);
+}
+
+wxString BatchStaging::path(const wxString& fileName) const { return folder_ + wxFILE_SEP_PATH + fileName; }
+
+bool BatchStaging::commit(const std::vector<wxString>& fileNames, std::vector<wxString>* moved) {
+    if (!ready_) return false;
+    for (const wxString& name : fileNames) {
+        const wxString target = inRepository(name);
+        if (!moveIntoRepository(folder_, name, target)) return false;
+        if (moved) moved->push_back(target);
+    }
+    return true;
+}
+
+void BatchStaging::discard(const std::vector<wxString>& fileNames) {
+    wxLogNull quiet;
+    for (const wxString& name : fileNames)
+        if (wxFileName::Exists(path(name), wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW)) wxRemoveFile(path(name));
 }
 
 std::vector<wxString> ExistingRecordFiles(const wxString& key) {
@@ -96,19 +150,15 @@ void RecoverInterruptedSaves(const RecordsIndex& index, const wxString& onlyKey)
         // Another program instance may be saving this very moment.
         if (pid != wxGetProcessId() && wxProcess::Exists(static_cast<int>(pid))) continue;
         const wxString folder = inRepository(name);
-        if (index.FindRecord(key) >= 0) {
-            int moved = 0;
-            for (const wxString& file : filesIn(folder)) {
-                const wxString target = inRepository(file);
-                wxLogNull quiet;
-                if (!wxFileName::Exists(target) && wxRenameFile(folder + wxFILE_SEP_PATH + file, target, false))
-                    ++moved;
-            }
-            wxLogMessage("%s", "Completed the interrupted save of record " + key + " (" +
-                                   wxString::Format("%d", moved) + " files moved into the repository)");
+        // A record's own folder holds its files alone; a batch's, those of
+        // several records, each file named after its record.
+        std::map<wxString, std::vector<wxString>> filesOf;
+        if (IsRecordKey(key)) {
+            filesOf[key] = filesIn(folder);
         } else {
-            wxLogWarning("%s", "Removed the unfinished save of record " + key + ": it never entered the records index");
+            for (const wxString& file : filesIn(folder)) filesOf[file.BeforeFirst('.')].push_back(file);
         }
+        for (const auto& [owner, files] : filesOf) settleStagedRecord(index, owner, folder, files);
         removeFolder(folder);
     }
 }

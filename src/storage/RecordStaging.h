@@ -39,6 +39,37 @@ private:
     bool ready_ = false;
 };
 
+// Several records written into one staging folder of their own inside
+// "Repository" ("records-import.saving-<process>"), entered in the index, and
+// then moved into place record by record. One folder for the lot spares a
+// folder's creation and removal per record, which the file system makes
+// slow. Recovery after a kill treats each file by the record its name starts
+// with, as it treats a record's own staging folder.
+class BatchStaging {
+public:
+    // Creates "Repository" and a fresh staging folder; check isReady() before use.
+    BatchStaging();
+    // Removes the staging folder and whatever is still in it.
+    ~BatchStaging();
+    BatchStaging(const BatchStaging&) = delete;
+    BatchStaging& operator=(const BatchStaging&) = delete;
+
+    bool isReady() const { return ready_; }
+    const wxString& folder() const { return folder_; }
+    wxString path(const wxString& fileName) const;
+
+    // Moves these staged files into "Repository" without replacing one;
+    // false, moving nothing further, when one cannot be moved. The files
+    // moved are listed, so a caller can take them back.
+    bool commit(const std::vector<wxString>& fileNames, std::vector<wxString>* moved = nullptr);
+    // Removes whichever of these staged files exist.
+    void discard(const std::vector<wxString>& fileNames);
+
+private:
+    wxString folder_;
+    bool ready_ = false;
+};
+
 // The record's files in "Repository" (header, signals, events, voice, old
 // voice) that exist.
 std::vector<wxString> ExistingRecordFiles(const wxString& key);
@@ -47,7 +78,7 @@ std::vector<wxString> ExistingRecordFiles(const wxString& key);
 // "Repository": a staging folder of a record the index holds is moved into
 // place, any other is removed; folders of a process still running are left
 // alone, and so is everything when the index could not be read. With a
-// key, only that record's folders. Each action is logged.
+// key, only that record's own folders. Each action is logged.
 void RecoverInterruptedSaves(const RecordsIndex& index, const wxString& onlyKey = wxString());
 
 } // namespace velyra

@@ -1,13 +1,19 @@
 #include "storage/ZipEntryInflater.h"
 
+#include "storage/ZipDirectory.h"
+
 #include <wx/log.h>
-#include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace velyra {
 namespace {
@@ -15,6 +21,9 @@ namespace {
 constexpr std::uint32_t kLocalMagic = 0x04034b50;
 constexpr std::size_t kLocalSize = 30;
 constexpr int kEncrypted = 1;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+// One huge page faults in at once where this many bytes of small pages take dozens of faults.
+constexpr std::size_t kHugePageFrom = 128 * 1024;
 
 std::uint32_t le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 std::uint32_t le32(const std::uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
@@ -32,11 +41,24 @@ bool ZipEntryInflater::Described::operator==(const Described& other) const {
            method == other.method && flags == other.flags && name == other.name;
 }
 
+void ZipEntryInflater::Buffer::Release::operator()(std::uint8_t* bytes) const {
+    if (alignment == 0) delete[] bytes;
+    else ::operator delete(bytes, std::align_val_t(alignment));
+}
+
 std::uint8_t* ZipEntryInflater::Buffer::reserve(std::size_t size) {
-    if (size > capacity || !bytes) {
+    if (size <= capacity && bytes) return bytes.get();
+    if (size < kHugePageFrom) {
         capacity = std::max<std::size_t>(size, 1);
-        bytes.reset(new std::uint8_t[capacity]);
+        bytes = std::unique_ptr<std::uint8_t[], Release>(new std::uint8_t[capacity], Release{0});
+        return bytes.get();
     }
+    capacity = (size + kHugePage - 1) / kHugePage * kHugePage;
+    bytes = std::unique_ptr<std::uint8_t[], Release>(
+        static_cast<std::uint8_t*>(::operator new(capacity, std::align_val_t(kHugePage))), Release{kHugePage});
+#ifdef MADV_HUGEPAGE
+    madvise(bytes.get(), capacity, MADV_HUGEPAGE);
+#endif
     return bytes.get();
 }
 
@@ -102,14 +124,18 @@ ZipEntryInflater::Described ZipEntryInflater::describe(const wxZipEntry& entry) 
 
 ZipEntryInflater::ZipEntryInflater(const wxString& archivePath, bool readAhead) : reader_(archivePath) {
     if (!readAhead || !reader_.file) return;
-    {
-        // The directory as the caller's zip stream will give it, read here once more.
-        wxLogNull quiet;
-        wxFileInputStream in(archivePath);
-        if (!in.IsOk()) return;
-        wxZipInputStream zip(in);
-        for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry; entry.reset(zip.GetNextEntry()))
-            directory_.push_back(describe(*entry));
+    // The directory as the caller's zip stream should give it; an entry it
+    // gives otherwise is read by the caller alone.
+    for (const ZipDirectoryEntry& entry : ReadZipDirectory(archivePath)) {
+        Described d;
+        d.offset = static_cast<std::int64_t>(entry.localOffset);
+        d.packedSize = static_cast<std::int64_t>(entry.packedSize);
+        d.size = static_cast<std::int64_t>(entry.size);
+        d.crc = entry.crc;
+        d.method = static_cast<int>(entry.method);
+        d.flags = static_cast<int>(entry.flags);
+        d.name = entry.name;
+        directory_.push_back(std::move(d));
     }
     if (directory_.empty()) return;
     const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));

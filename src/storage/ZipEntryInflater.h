@@ -60,8 +60,15 @@ private:
         bool operator==(const Described& other) const;
     };
     // Grown as needed, never cleared: the bytes are always overwritten whole.
+    // Large ones are taken in whole huge pages where the system has them:
+    // fresh memory costs a page fault per page touched, the bulk of an
+    // import's time where faults are slow.
     struct Buffer {
-        std::unique_ptr<std::uint8_t[]> bytes;
+        struct Release {
+            std::size_t alignment; // 0: taken with new[]
+            void operator()(std::uint8_t* bytes) const;
+        };
+        std::unique_ptr<std::uint8_t[], Release> bytes;
         std::size_t capacity = 0;
         std::uint8_t* reserve(std::size_t size);
     };

@@ -66,6 +66,78 @@ TEST(HostileRecord, LoadAndImportRefuseWhatAHeaderMustNotClaim) {
     }
 }
 
+// An import checks the header and signals from the bytes it has just
+// extracted: whatever they hold, it must say what the check of the files says.
+TEST(HostileRecord, TheCheckOfBytesInMemoryGivesTheVerdictOfTheFiles) {
+    // Two signals of 40 frames, ECG from 128 and impedance from 130, with their sums.
+    std::string dat;
+    int ecg = 128, icg = 130, ecgSum = 0, icgSum = 0;
+    for (int i = 0; i < 40; ++i) {
+        const int ecgStep = i % 5 - 2, icgStep = i % 2 ? 1 : -1;
+        ecgSum += ecg += ecgStep;
+        icgSum += icg += icgStep;
+        dat += static_cast<char>(static_cast<int8_t>(ecgStep));
+        dat += static_cast<char>(static_cast<int8_t>(icgStep));
+    }
+    const std::string header = "AED1 2 170.66 40 14:30:05 01/03/2026\r\n"
+                               "AED1.dat 8 43(128)/mV 8 127 128 " + std::to_string(static_cast<int16_t>(ecgSum)) +
+                               " 0 ZMT AED Trace\r\n"
+                               "AED1.dat 8 194.0276(0)/ohms 8 127 130 " +
+                               std::to_string(static_cast<int16_t>(icgSum)) + " 0 ZMT AED ICG Trace\r\n";
+    const std::string unreadable = "its signal file does not read as its header describes";
+    const std::string noDevice = "its signal file holds values no device records";
+    struct Case {
+        const char* name;
+        std::function<void(std::string& header, std::string& dat)> edit;
+        std::string why; // empty: the record loads
+    };
+    const Case cases[] = {
+        {"a whole record", [](std::string&, std::string&) {}, ""},
+        {"a checksum that does not match",
+         [&](std::string& h, std::string&) { replace(h, " 130 " + std::to_string(icgSum), " 130 7"); }, unreadable},
+        {"a step beyond 255 in the middle", [](std::string&, std::string& d) { d[20] = 0x7F; }, noDevice},
+        {"a step beyond 255 on the last frame, whose sum then fails first",
+         [](std::string&, std::string& d) { d[78] = 0x7F; },
+         unreadable},
+        {"an initial value at the end of int",
+         [](std::string& h, std::string&) { replace(h, " 128 ", " 2147483600 "); },
+         noDevice},
+        {"an initial value a step below the end of int",
+         [](std::string& h, std::string& d) {
+             replace(h, " 128 ", " 2147483647 ");
+             d[0] = 0x01;
+         },
+         unreadable},
+        {"a format the loader does not read",
+         [](std::string& h, std::string&) { replace(h, ".dat 8 194", ".dat 16 194"); },
+         "its signal file cannot be opened"},
+        {"a signal file a byte short", [](std::string&, std::string& d) { d.pop_back(); },
+         "its signal file holds 79 bytes, not the 80 its header states"},
+        {"three signals", [](std::string& h, std::string&) { replace(h, "AED1 2 ", "AED1 3 "); },
+         "its header is not a signal header"},
+        {"no samples", [](std::string& h, std::string&) { replace(h, " 40 ", " 0 "); },
+         "its header states 0 samples, not 1 to a day's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempWorkDir dir;
+        std::string h = header, d = dat;
+        c.edit(h, d);
+        dir.write("Repository/AED1.header", h);
+        dir.write("Repository/AED1.dat", d);
+        dir.write("Repository/AED1.evt", kEventBytes);
+        wxString fromFiles, fromBytes;
+        const bool filesLoad = CheckRecordLoads("Repository", "AED1", fromFiles);
+        const bool bytesLoad =
+            CheckRecordSignals("AED1", h, reinterpret_cast<const uint8_t*>(d.data()), d.size(), fromBytes) &&
+            CheckRecordEventsAndVoice("Repository", "AED1", fromBytes);
+        EXPECT_EQ(c.why.empty(), filesLoad);
+        EXPECT_EQ(c.why, std::string(fromFiles.utf8_str()));
+        EXPECT_EQ(filesLoad, bytesLoad);
+        EXPECT_EQ(std::string(fromFiles.utf8_str()), std::string(fromBytes.utf8_str()));
+    }
+}
+
 TEST(HostileRecord, Format8SumsBeyondIntSaturateAndSayIt) {
     wfdb::Format8Decoder decoder(INT_MAX - 1);
     EXPECT_EQ(INT_MAX, decoder.decode(0x7F));

@@ -129,5 +129,35 @@ TEST(RecordSave, AnInterruptedSaveIsFinishedWhenIndexedAndClearedOtherwise) {
     EXPECT_TRUE(log.has("W Removed the unfinished save of record AED2: it never entered the records index"));
 }
 
+// An import stages all its records in one folder: a kill leaves the files
+// of several records there, each settled by the record its name starts with.
+TEST(RecordSave, AnInterruptedImportIsSettledRecordByRecord) {
+    test::RepositoryFixture f;
+    const std::string dead = "999999999";
+    const std::string batch = "Repository/records-import.saving-" + dead + "/";
+    for (const char* file : {"AED1.header", "AED1.dat", "AED2.header", "AED2.evt", "AED3.dat"})
+        f.dir.write(batch + file, file);
+    f.dir.write("Repository/AED3.dat", "kept"); // already in place: never replaced
+    f.dir.write("Repository/records-import.saving-1/AED4.header", "h"); // process 1 always runs
+    test::writeFile("cache.index", "Subject\t2\n");
+    std::string lines;
+    for (const char* key : {"AED1", "AED3"}) {
+        RecordEntry e;
+        e.key = key;
+        e.recordName = std::string("Subject000") + key[3];
+        lines += formatRecordLine(e);
+    }
+    test::writeFile("cache.db", lines);
+    test::LogCapture log;
+    RecordsIndex index;
+    EXPECT_EQ(std::vector<std::string>({"AED1.dat", "AED1.header", "AED3.dat", "records-import.saving-1/AED4.header"}),
+              test::filesBelow("Repository"));
+    EXPECT_EQ("AED1.dat", test::readFile("Repository/AED1.dat"));
+    EXPECT_EQ("kept", test::readFile("Repository/AED3.dat"));
+    EXPECT_TRUE(log.has("M Completed the interrupted save of record AED1 (2 files moved into the repository)"));
+    EXPECT_TRUE(log.has("W Removed the unfinished save of record AED2: it never entered the records index"));
+    EXPECT_TRUE(log.has("M Completed the interrupted save of record AED3 (0 files moved into the repository)"));
+}
+
 } // namespace
 } // namespace velyra
