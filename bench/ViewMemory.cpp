@@ -1,8 +1,13 @@
 // Resident memory of the program viewing a one-hour incident: the main window
 // as velyra opens it and the event viewer on one hour of ECG and 600 events,
-// measured once both are painted. Compare with bench_bare_frame --rss.
-// usage: bench_view_memory WORKDIR   (WORKDIR holds ZelOptions/, as build/run does)
+// measured once both are painted and the case review is done. Compare with
+// bench_bare_frame --rss. The process is set up as velyra sets itself up.
+// usage: bench_view_memory WORKDIR [SMAPS_COPY]
+//   WORKDIR holds ZelOptions/, as build/run does; SMAPS_COPY, when given, gets a
+//   copy of /proc/self/smaps at the moment of measuring (where the memory is)
 #include "app/MainFrame.h"
+#include "app/PrerenderedCheckMarks.h"
+#include "app/ProgramEnvironment.h"
 #include "events/Incident.h"
 #include "viewer/EventViewerDialog.h"
 
@@ -29,14 +34,22 @@ long residentKb() {
     return -1;
 }
 
+void copySmaps(const std::string& path) {
+    std::ifstream in("/proc/self/smaps");
+    std::ofstream(path) << in.rdbuf();
+}
+
 class ViewApp : public wxApp {
 public:
+    ViewApp() { velyra::PrepareProgramEnvironment(); }
+
     bool OnInit() override {
-        if (argc != 2 || !wxSetWorkingDirectory(argv[1])) {
-            std::fprintf(stderr, "usage: bench_view_memory WORKDIR\n");
+        if (argc < 2 || argc > 3 || !wxSetWorkingDirectory(argv[1])) {
+            std::fprintf(stderr, "usage: bench_view_memory WORKDIR [SMAPS_COPY]\n");
             return false;
         }
         wxInitAllImageHandlers();
+        velyra::UsePrerenderedCheckMarks();
         frame_ = new velyra::MainFrame(nullptr, "en", wxID_ANY, " Velyra", wxDefaultPosition, wxDefaultSize,
                                        wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
         frame_->Show();
@@ -50,9 +63,13 @@ public:
         viewer_ = new velyra::EventViewerDialog(std::move(incident), nullptr, frame_, wxEmptyString, "*Untitled");
         viewer_->Show();
         CallAfter([this] {
+            // The review's analysis runs beside the window; measured half-way
+            // through, the figure would depend on the machine's load.
+            viewer_->WaitForAnalysis();
             viewer_->Update();
             frame_->Update();
             std::printf("rss_kb %ld\n", residentKb());
+            if (argc == 3) copySmaps(std::string(argv[2].utf8_str()));
             std::fflush(stdout);
             viewer_->Destroy();
             frame_->Destroy();

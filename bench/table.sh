@@ -88,14 +88,20 @@ row "exit, no reader attached" ms "$(median "${exitA[@]}")" "bare wxWidgets fram
 exitConsole=$console
 
 # ---- resident memory viewing a one-hour incident ------------------------------
-memA=(); memB=()
+# bench_view_memory sets the process up as velyra does (no OpenGL, among
+# others), so its own share is taken against the bare frame set up alike; the
+# bare frame as the toolkit comes is shown too.
+memA=(); memB=(); memC=()
+kb_to_mb() { awk '/^rss_kb/ { print int($2 / 1024) }'; }
 for _ in $(seq 3); do
-  memA+=("$(cd "$run" && "$bench/bench_view_memory" "$run" 2>>"$work/stderr.txt" | awk '/^rss_kb/ { print int($2 / 1024) }')")
-  memB+=("$("$bench/bench_bare_frame" --rss 2>>"$work/stderr.txt" | awk '/^rss_kb/ { print int($2 / 1024) }')")
+  memA+=("$(cd "$run" && "$bench/bench_view_memory" "$run" 2>>"$work/stderr.txt" | kb_to_mb)")
+  memB+=("$(env GDK_GL=disable "$bench/bench_bare_frame" --rss 2>>"$work/stderr.txt" | kb_to_mb)")
+  memC+=("$("$bench/bench_bare_frame" --rss 2>>"$work/stderr.txt" | kb_to_mb)")
 done
 viewRss=$(median "${memA[@]}")
 bareRss=$(median "${memB[@]}")
-row "resident, viewing a one-hour incident" MB "$viewRss" "bare frame, one empty window" "$bareRss" "own share <= 30 MB"
+row "resident, viewing a one-hour incident" MB "$viewRss" "bare frame, GDK_GL=disable" "$bareRss" "< 100 MB; own share <= 30 MB"
+row "resident, viewing a one-hour incident" MB "$viewRss" "bare wxWidgets frame" "$(median "${memC[@]}")" "(toolkit as it comes)"
 
 # ---- formatting a one-hour ECG for display -------------------------------------
 read -r _ a b < <("$bench/bench_ecg_side_by_side" $(( rounds * 3 )))
@@ -157,6 +163,6 @@ for r in "${rows[@]}"; do
   printf '%-42s %6s %-2s   %-30s %6s %-2s %7s   %s\n' "$figure" "$a" "$unit" "$ref" "$b" "$unit" "$ratio" "$goal"
 done
 echo
-echo "Own share of resident memory while viewing: $(( viewRss - bareRss )) MB (goal <= 30 MB)."
+echo "Own share of resident memory while viewing: $(( viewRss - bareRss )) MB beside the bare frame set up alike (goal <= 30 MB)."
 echo "Console output at exit over $rounds runs: $exitConsole bytes (goal: none)."
 echo "Medians of $rounds alternating turns (formatting: $(( rounds * 3 ))); ratio = velyra / reference."

@@ -4,6 +4,8 @@
 #include "app/DemoDevices.h"
 #include "app/LanguageChoice.h"
 #include "app/MainFrame.h"
+#include "app/PrerenderedCheckMarks.h"
+#include "app/ProgramEnvironment.h"
 #include "storage/ProgramFolders.h"
 #include "storage/ProgramTempFolder.h"
 
@@ -45,12 +47,7 @@ bool enterWorkingDirectory(const wxString& requested) {
 
 } // namespace
 
-MainApp::MainApp() {
-    // Nothing here draws with OpenGL; left on, the toolkit loads the GL driver
-    // (on Mesa, LLVM) when it connects to the display, the largest part of the
-    // start-up. Set before the toolkit starts; a value the user set wins.
-    if (!wxGetEnv("GDK_GL", nullptr)) wxSetEnv("GDK_GL", "disable");
-}
+MainApp::MainApp() { PrepareProgramEnvironment(); }
 MainApp::~MainApp() = default;
 
 wxAppTraits* MainApp::CreateTraits() { return new MainAppTraits; }
@@ -94,6 +91,7 @@ bool MainApp::OnInit() {
     locale_.AddCatalog("vlrmsgs");
     locale_.AddCatalog("wxstd");
 
+    UsePrerenderedCheckMarks();
     const wxString interfaceCode = locale_.GetCanonicalName().Left(2);
     auto* frame = new MainFrame(nullptr, interfaceCode, wxID_ANY, options.demo ? _(" Velyra - Demo") : " Velyra",
                                 wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);

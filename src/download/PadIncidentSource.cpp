@@ -43,7 +43,7 @@ bool findCodes(const EventCatalogue& catalogue, Codes& codes) {
 } // namespace
 
 PadIncidentSource::PadIncidentSource(const EventCatalogue& catalogue)
-    : catalogue_(catalogue), image_(PadDevice::kMemorySize, 0) {}
+    : catalogue_(catalogue) {}
 
 void PadIncidentSource::setLink(PadDevice* link) {
     link_ = link;
@@ -73,6 +73,9 @@ int PadIncidentSource::buildFromPad(ProgressReporter& progress) {
             wxLogWarning("Failed download");
         }
     }
+    // Until a fetch succeeds the sectors read as blank; the megabyte is taken
+    // only once a ZUZ is there to read, not by every window that opens.
+    if (image_.empty()) image_.assign(PadDevice::kMemorySize, 0);
     BoundedProgress bar(progress, kBuildRange, 100);  // the fetch had 0 to 100
 
     PadDevice::ClockMemory marks{};

@@ -283,6 +283,19 @@ TEST_F(PadIncidentSourceTest, FailuresBeforeTheScan) {
         EXPECT_EQ(progress.opened, progress.closed);
     }
 
+    // A first fetch that fails leaves a blank memory to scan: nothing is listed.
+    place(pad.memory, rescue(6));
+    pad.clockFails = false;
+    pad.fetchFails = true;
+    PadIncidentSource unfetched{shippedCatalogue()};
+    unfetched.setLink(&pad);
+    {
+        zuztest::LogCapture log;
+        EXPECT_EQ(0, unfetched.buildFromPad(progress));
+        EXPECT_TRUE(log.has(wxLOG_Warning, "Failed download"));
+        EXPECT_TRUE(unfetched.incidents().empty());
+    }
+
     const auto small = test::loadTestCatalogue(dir);  // has no start-up mnemonics
     PadIncidentSource lacking(*small);
     lacking.setLink(&pad);

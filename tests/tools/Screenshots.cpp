@@ -4,6 +4,8 @@
 // Each page is grabbed from the X server with ImageMagick's "import".
 #include "app/DemoDevices.h"
 #include "app/MainFrame.h"
+#include "app/PrerenderedCheckMarks.h"
+#include "app/ProgramEnvironment.h"
 #include "devices/Clock.h"
 #include "devices/zuz/PadLink.h"
 #include "simulation/ZuzEmulator.h"
@@ -90,9 +92,13 @@ void capture(wxWindow* window, const wxString& path) {
 
 class ScreenshotApp : public wxApp {
 public:
+    // The windows as the program shows them.
+    ScreenshotApp() { velyra::PrepareProgramEnvironment(); }
+
     bool OnInit() override {
         if (argc < 2) return false;
         wxInitAllImageHandlers();
+        velyra::UsePrerenderedCheckMarks();
         const wxString out = argv[1];
         const wxString code = argc > 2 ? argv[2] : wxString("en");
         if (code != "en") {
