@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <tuple>
 
 namespace velyra {
 namespace {
@@ -44,6 +45,38 @@ public:
 private:
     std::vector<std::pair<double, double>> spans_;
     std::size_t next_ = 0;
+};
+
+// Vertical ticks stroked together while they lie apart. A tick that would
+// touch the one before it is stroked after it, as when each had its own
+// stroke, so where ticks meet the picture stays the same.
+class TickBatch {
+public:
+    TickBatch(ReportCanvas& canvas, double resolution) : canvas_(canvas), resolution_(resolution) {}
+    ~TickBatch() { flush(); }
+    void add(Colour colour, double width, double x, double y1, double y2) {
+        if (!ticks_.empty() && (colour.r != colour_.r || colour.g != colour_.g || colour.b != colour_.b ||
+                                width != width_ || x - ticks_.back().x1 < width + resolution_))
+            flush();
+        colour_ = colour;
+        width_ = width;
+        ticks_.push_back({x, y1, x, y2});
+    }
+    void flush() {
+        if (ticks_.empty()) return;
+        canvas_.setColour(colour_);
+        canvas_.setLineWidth(width_);
+        if (ticks_.size() == 1) canvas_.line(ticks_[0].x1, ticks_[0].y1, ticks_[0].x2, ticks_[0].y2);
+        else canvas_.lines(ticks_);
+        ticks_.clear();
+    }
+
+private:
+    ReportCanvas& canvas_;
+    double resolution_;
+    Colour colour_;
+    double width_ = 0;
+    std::vector<ReportCanvas::Segment> ticks_;
 };
 
 void drawGridLines(ReportCanvas& canvas, const StripLayout& l, double step, double lineWidth, Colour colour,
@@ -152,9 +185,13 @@ void drawTrace(ReportCanvas& canvas, const StripLayout& l, const StripContent& c
             continue;
         }
         float lo = c.ecg[k], hi = c.ecg[k];
-        for (long j = k + 1; j <= end; ++j) {
-            lo = std::min(lo, c.ecg[j]);
-            hi = std::max(hi, c.ecg[j]);
+        if (c.envelope && !c.envelope->empty()) {
+            std::tie(lo, hi) = c.envelope->lowHigh(k, end);
+        } else {
+            for (long j = k + 1; j <= end; ++j) {
+                lo = std::min(lo, c.ecg[j]);
+                hi = std::max(hi, c.ecg[j]);
+            }
         }
         if (joined) {
             lo = std::min(lo, previous);
@@ -171,12 +208,15 @@ void drawTrace(ReportCanvas& canvas, const StripLayout& l, const StripContent& c
 }
 
 void drawBlanked(ReportCanvas& canvas, const StripLayout& l, const StripContent& c) {
+    std::vector<ReportCanvas::Rect> rects;
     for (const auto& [from, to] : c.blanked) {
         const double a = std::max(from, l.firstSecond), b = std::min(to, l.lastSecond());
         if (a >= b) continue;
-        canvas.setColour(kBlanked);
-        canvas.fillRect(l.xOf(a), l.y, (b - a) * l.mmPerSecond, l.gridHeight());
+        rects.push_back({l.xOf(a), l.y, (b - a) * l.mmPerSecond, l.gridHeight()});
     }
+    if (rects.empty()) return;
+    canvas.setColour(kBlanked);
+    canvas.fillRects(rects);
 }
 
 std::pair<std::vector<double>::const_iterator, std::vector<double>::const_iterator> within(
@@ -187,14 +227,14 @@ std::pair<std::vector<double>::const_iterator, std::vector<double>::const_iterat
 void drawTicks(ReportCanvas& canvas, const StripLayout& l, const std::vector<double>* times, Colour colour,
                double y1, double y2) {
     if (!times) return;
-    canvas.setColour(colour);
-    canvas.setLineWidth(std::max(0.2, l.resolution));
     const auto [from, to] = within(*times, l.firstSecond, l.lastSecond());
+    TickBatch ticks(canvas, l.resolution);
+    const double width = std::max(0.2, l.resolution);
     double lastX = -1e9;
     for (auto it = from; it != to; ++it) {
         const double x = l.xOf(*it);
         if (x - lastX < l.resolution) continue; // one tick a column when zoomed out
-        canvas.line(x, y1, x, y2);
+        ticks.add(colour, width, x, y1, y2);
         lastX = x;
     }
 }
@@ -217,6 +257,8 @@ void drawEvents(ReportCanvas& canvas, const StripLayout& l, const StripContent& 
     std::vector<Placed> labels;
     std::vector<Tick> ticks;
     std::map<std::string, double> widths; // labels repeat; measuring text is dear
+    TickBatch strokes(canvas, l.resolution);
+    const double tickWidth = std::max(0.25, l.resolution);
     const double gap = 0.8;
     double rowEnd[3] = {-1e9, -1e9, -1e9};
     const auto first = std::lower_bound(c.events->begin(), c.events->end(), l.firstSecond,
@@ -226,9 +268,7 @@ void drawEvents(ReportCanvas& canvas, const StripLayout& l, const StripContent& 
         const double x = l.xOf(e.seconds);
         // Every row still taken at x: no label can be placed, only the tick.
         if (rowEnd[0] > x && rowEnd[1] > x && rowEnd[2] > x) {
-            canvas.setColour(styleColour(e.style));
-            canvas.setLineWidth(std::max(0.25, l.resolution));
-            canvas.line(x, l.y, x, l.y + l.gridHeight());
+            strokes.add(styleColour(e.style), tickWidth, x, l.y, l.y + l.gridHeight());
             ticks.push_back({x, -1});
             continue;
         }
@@ -250,16 +290,16 @@ void drawEvents(ReportCanvas& canvas, const StripLayout& l, const StripContent& 
         }
         ticks.push_back({x, chosen});
         const Colour colour = styleColour(e.style);
-        canvas.setColour(colour);
         const double labelTop = l.y - (chosen + 1) * rowHeight;
         if (chosen >= 0) {
             labels.push_back({x0, x1, chosen});
             rowEnd[chosen] = std::max(rowEnd[chosen], x1 + gap);
+            strokes.flush(); // the ticks before stay under the label, as they were drawn before it
+            canvas.setColour(colour);
             canvas.text(x0, labelTop, e.label, l.labelPoints, false, Align::Left);
         }
-        canvas.setLineWidth(std::max(0.25, l.resolution));
         // Without a label the tick stays in the grid, clear of every label.
-        canvas.line(x, chosen >= 0 ? labelTop + rowHeight : l.y, x, l.y + l.gridHeight());
+        strokes.add(colour, tickWidth, x, chosen >= 0 ? labelTop + rowHeight : l.y, l.y + l.gridHeight());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ReportCanvas.h"
+#include "export/SampleEnvelope.h"
 
 #include <cstdint>
 #include <string>
@@ -45,6 +46,8 @@ struct StripContent {
     const float* ecg = nullptr; // millivolts, sample k at k / rate seconds
     long count = 0;
     double rate = 170.66;
+    // Of ecg, when the caller keeps one: long strips read it, not every sample.
+    const SampleEnvelope* envelope = nullptr;
     const std::vector<StripEvent>* events = nullptr;       // by time
     const std::vector<double>* compressions = nullptr;     // by time
     const std::vector<double>* beats = nullptr;            // by time

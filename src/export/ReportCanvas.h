@@ -32,6 +32,13 @@ public:
     }
     // A filled rectangle in the current colour, without outline.
     virtual void fillRect(double x, double y, double w, double h) = 0;
+    struct Rect {
+        double x, y, w, h;
+    };
+    // Many at once, as fillRect would draw them one by one.
+    virtual void fillRects(const std::vector<Rect>& rects) {
+        for (const Rect& r : rects) fillRect(r.x, r.y, r.w, r.h);
+    }
     // y is the top of the text; x its left edge, centre or right edge.
     virtual void text(double x, double y, const std::string& utf8, double points, bool bold, Align align) = 0;
     virtual double textWidth(const std::string& utf8, double points, bool bold) = 0;

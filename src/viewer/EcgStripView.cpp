@@ -60,6 +60,8 @@ EcgStripView::EcgStripView(wxWindow* parent, const Incident& incident)
         if (e.mnemonic == "EV_SYS_SHOCK") shocks_.push_back(e.seconds);
     content_.ecg = ecg_.data();
     content_.count = static_cast<long>(ecg_.size());
+    envelope_ = SampleEnvelope(ecg_.data(), content_.count);
+    content_.envelope = &envelope_;
     content_.rate = kEcgSampleRate;
     content_.events = &events_;
     content_.calipers = &calipers_;
@@ -176,7 +178,7 @@ void EcgStripView::Render(wxDC& dc, wxSize size) {
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
     const RowGeometry g = Geometry(size);
-    WxReportCanvas canvas(dc, scale_.pixelsPerMm);
+    WxReportCanvas canvas(dc, scale_.pixelsPerMm, wxPoint(0, 0), &textMeasures_);
     StripContent content = content_;
     std::vector<Caliper> withDrawing;
     if (dragging_) {

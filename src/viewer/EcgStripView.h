@@ -1,7 +1,9 @@
 #pragma once
 
 #include "export/EcgStrip.h"
+#include "export/SampleEnvelope.h"
 #include "viewer/StripViewport.h"
+#include "viewer/WxReportCanvas.h"
 
 #include <wx/window.h>
 
@@ -11,7 +13,6 @@
 namespace velyra {
 
 class Incident;
-class WxReportCanvas;
 
 // How the strips are scaled on the screen. The fitted scale fills the rows
 // (the viewer's default: 10 s rows, ±2.5 mV); the paper scale is true size.
@@ -98,6 +99,8 @@ private:
     StripViewport viewport_;
     StripScreenScale scale_;
     std::vector<float> ecg_;
+    SampleEnvelope envelope_; // of ecg_
+    WxTextMeasures textMeasures_;
     std::vector<float> impedance_;
     std::vector<StripEvent> events_;
     std::vector<double> shocks_;

@@ -13,10 +13,16 @@ namespace velyra {
 namespace {
 constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr double kMeasuredPoints = 20;
+// Time texts change as the strips move: the widths kept stay few.
+constexpr std::size_t kMostWidthsKept = 4096;
 } // namespace
 
-WxReportCanvas::WxReportCanvas(wxDC& dc, double pixelsPerMm, wxPoint origin)
-    : dc_(dc), scale_(pixelsPerMm), origin_(origin), colour_(*wxBLACK) {
+WxReportCanvas::WxReportCanvas(wxDC& dc, double pixelsPerMm, wxPoint origin, WxTextMeasures* measures)
+    : dc_(dc), scale_(pixelsPerMm), origin_(origin), colour_(*wxBLACK), measures_(measures ? *measures : own_) {
+    if (measures_.pixelsPerMm != scale_) {
+        measures_ = WxTextMeasures();
+        measures_.pixelsPerMm = scale_;
+    }
     applyPen();
     dc_.SetTextForeground(colour_);
 }
@@ -82,38 +88,67 @@ void WxReportCanvas::fillRect(double x, double y, double w, double h) {
     applyPen();
 }
 
+void WxReportCanvas::fillRects(const std::vector<Rect>& rects) {
+    wxGraphicsContext* gc = dc_.GetGraphicsContext();
+    if (!gc || rects.size() < 2) {
+        ReportCanvas::fillRects(rects);
+        return;
+    }
+    // One fill of whole-pixel rectangles covers what their fills one by one
+    // cover: the colour is opaque, the union the same.
+    dc_.SetBrush(wxBrush(colour_));
+    dc_.SetPen(*wxTRANSPARENT_PEN);
+    wxGraphicsPath path = gc->CreatePath();
+    for (const Rect& r : rects)
+        path.AddRectangle(px(r.x), py(r.y), std::max(1, px(r.x + r.w) - px(r.x)), std::max(1, py(r.y + r.h) - py(r.y)));
+    gc->FillPath(path, wxWINDING_RULE);
+    applyPen();
+}
+
 void WxReportCanvas::useFont(double points, bool bold) {
     const std::pair<int, bool> key(static_cast<int>(std::lround(points * 10)), bold);
     if (key == fontInUse_) return;
-    auto found = fonts_.find(key);
-    if (found == fonts_.end()) {
+    auto found = measures_.fonts.find(key);
+    if (found == measures_.fonts.end()) {
         wxFont font(wxFontInfo(kMeasuredPoints).Family(wxFONTFAMILY_SWISS).Bold(bold));
-        if (emPerPoint_ <= 0) {
+        if (measures_.emPerPoint <= 0) {
             dc_.SetFont(font);
             // A line's height is about 1.16 em in the fonts we ship with.
-            emPerPoint_ = std::max(0.01, dc_.GetCharHeight() / 1.164 / kMeasuredPoints);
+            measures_.emPerPoint = std::max(0.01, dc_.GetCharHeight() / 1.164 / kMeasuredPoints);
         }
         const double wantedEm = points * kMmPerPoint * scale_;
-        font.SetFractionalPointSize(std::max(1.0, wantedEm / emPerPoint_));
-        found = fonts_.emplace(key, font).first;
+        font.SetFractionalPointSize(std::max(1.0, wantedEm / measures_.emPerPoint));
+        found = measures_.fonts.emplace(key, font).first;
     }
     dc_.SetFont(found->second);
     fontInUse_ = key;
 }
 
+int WxReportCanvas::widthOf(const wxString& text, const std::string& utf8) {
+    std::string key(1, static_cast<char>(fontInUse_.second));
+    key += std::to_string(fontInUse_.first);
+    key += '/';
+    key += utf8;
+    auto found = measures_.widths.find(key);
+    if (found != measures_.widths.end()) return found->second;
+    if (measures_.widths.size() >= kMostWidthsKept) measures_.widths.clear();
+    const int w = dc_.GetTextExtent(text.empty() ? wxString::FromUTF8(utf8) : text).GetWidth();
+    measures_.widths.emplace(std::move(key), w);
+    return w;
+}
+
 void WxReportCanvas::text(double x, double y, const std::string& utf8, double points, bool bold, Align align) {
     useFont(points, bold);
     const wxString s = wxString::FromUTF8(utf8);
-    const int w = dc_.GetTextExtent(s).GetWidth();
     int left = px(x);
-    if (align == Align::Centre) left -= w / 2;
-    else if (align == Align::Right) left -= w;
+    if (align == Align::Centre) left -= widthOf(s, utf8) / 2;
+    else if (align == Align::Right) left -= widthOf(s, utf8);
     dc_.DrawText(s, left, py(y));
 }
 
 double WxReportCanvas::textWidth(const std::string& utf8, double points, bool bold) {
     useFont(points, bold);
-    return dc_.GetTextExtent(wxString::FromUTF8(utf8)).GetWidth() / scale_;
+    return widthOf(wxString(), utf8) / scale_;
 }
 
 } // namespace velyra

@@ -7,11 +7,24 @@
 #include <wx/gdicmn.h>
 
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 class wxDC;
 
 namespace velyra {
+
+// Fonts and text widths a canvas has measured. Measuring text is dear, and
+// a window's strips ask for the same few texts at every paint: the window
+// keeps one of these from paint to paint. Good for one scale and one kind of
+// device (the screen).
+struct WxTextMeasures {
+    double pixelsPerMm = 0;
+    double emPerPoint = 0; // logical units of one point's em
+    std::map<std::pair<int, bool>, wxFont> fonts; // by tenths of points, bold
+    std::unordered_map<std::string, int> widths;  // by font and text
+};
 
 // The report's canvas on a wx device context: the viewer's strips, the
 // printer and the print preview draw through it. Millimetres become logical
@@ -19,7 +32,7 @@ namespace velyra {
 // point is a point whatever resolution the device reports.
 class WxReportCanvas : public ReportCanvas {
 public:
-    WxReportCanvas(wxDC& dc, double pixelsPerMm, wxPoint origin = wxPoint(0, 0));
+    WxReportCanvas(wxDC& dc, double pixelsPerMm, wxPoint origin = wxPoint(0, 0), WxTextMeasures* measures = nullptr);
 
     double pixelsPerMm() const { return scale_; }
     void setColour(Colour colour) override;
@@ -28,6 +41,7 @@ public:
     void polyline(const Points& points) override;
     void lines(const std::vector<Segment>& segments) override;
     void fillRect(double x, double y, double w, double h) override;
+    void fillRects(const std::vector<Rect>& rects) override;
     void text(double x, double y, const std::string& utf8, double points, bool bold, Align align) override;
     double textWidth(const std::string& utf8, double points, bool bold) override;
 
@@ -35,6 +49,7 @@ private:
     int px(double mmX) const;
     int py(double mmY) const;
     void useFont(double points, bool bold);
+    int widthOf(const wxString& text, const std::string& utf8);
     void applyPen();
 
     wxDC& dc_;
@@ -42,9 +57,8 @@ private:
     wxPoint origin_;
     wxColour colour_;
     int penWidth_ = 1;
-    double emPerPoint_ = 0; // logical units of one point's em, measured once
-    // Fonts made once per size and weight: a strip asks for a few, often.
-    std::map<std::pair<int, bool>, wxFont> fonts_;
+    WxTextMeasures own_;
+    WxTextMeasures& measures_;
     std::pair<int, bool> fontInUse_{-1, false};
 };
 

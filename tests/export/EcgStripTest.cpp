@@ -33,7 +33,10 @@ public:
     void setLineWidth(double) override {}
     void line(double x1, double y1, double x2, double y2) override { strokes.push_back({x1, y1, x2, y2, colour}); }
     void polyline(const Points& points) override { polylines.push_back(points); }
-    void lines(const std::vector<Segment>& s) override { segments.insert(segments.end(), s.begin(), s.end()); }
+    void lines(const std::vector<Segment>& s) override {
+        segments.insert(segments.end(), s.begin(), s.end());
+        for (const Segment& g : s) strokes.push_back({g.x1, g.y1, g.x2, g.y2, colour});
+    }
     void fillRect(double, double, double, double) override {}
     void text(double x, double y, const std::string& s, double, bool, Align align) override {
         const double w = textWidth(s, 0, false);
@@ -98,6 +101,39 @@ TEST(EcgStrip, AWholeHourOnOneRowCostsAFewPointsAColumn) {
         EXPECT_EQ(s.x1, s.x2);
         EXPECT_NEAR(30, s.y1, 0.01);
         EXPECT_NEAR(50, s.y2, 0.01);
+    }
+}
+
+// The low and high a column reads from the envelope are those of its samples:
+// the strip is the same, whatever the row's length and where it starts.
+TEST(EcgStrip, LongStripsFromTheEnvelopeAreTheStripsFromEverySample) {
+    std::vector<float> ecg(200000);
+    unsigned seed = 7;
+    for (float& v : ecg) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<float>((seed >> 16) % 2001) / 1000.0f - 1.0f;
+    }
+    const SampleEnvelope envelope(ecg.data(), static_cast<long>(ecg.size()));
+    for (const double seconds : {20.0, 333.3, 1171.9}) {
+        for (const double first : {0.0, 1.234, 17.0}) {
+            StripContent c;
+            c.ecg = ecg.data();
+            c.count = static_cast<long>(ecg.size());
+            c.blanked = {{first + 2, first + 3}};
+            StripLayout l = tenSeconds(first);
+            l.mmPerSecond = 250.0 / seconds;
+            l.resolution = 0.25;
+            l.grid = false;
+            RecordingCanvas everySample, fromEnvelope;
+            drawEcgStrip(everySample, l, c);
+            c.envelope = &envelope;
+            drawEcgStrip(fromEnvelope, l, c);
+            ASSERT_EQ(everySample.segments.size(), fromEnvelope.segments.size()) << seconds;
+            for (std::size_t i = 0; i < everySample.segments.size(); ++i) {
+                EXPECT_EQ(everySample.segments[i].y1, fromEnvelope.segments[i].y1) << seconds << " " << first << " " << i;
+                EXPECT_EQ(everySample.segments[i].y2, fromEnvelope.segments[i].y2) << seconds << " " << first << " " << i;
+            }
+        }
     }
 }
 
