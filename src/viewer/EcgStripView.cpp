@@ -7,7 +7,8 @@
 #include "viewer/EcgRowSource.h"
 #include "viewer/WxReportCanvas.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@ EcgStripView::EcgStripView(wxWindow* parent, const Incident& incident)
     content_.ecg = ecg_.data();
     content_.count = static_cast<long>(ecg_.size());
     envelope_ = SampleEnvelope(ecg_.data(), content_.count);
+    textMeasures_.keepTexts = true;
     content_.envelope = &envelope_;
     content_.rate = kEcgSampleRate;
     content_.events = &events_;
@@ -204,8 +206,15 @@ void EcgStripView::Render(wxDC& dc, wxSize size) {
 }
 
 void EcgStripView::OnPaint(wxPaintEvent&) {
-    wxAutoBufferedPaintDC dc(this);
-    Render(dc, GetClientSize());
+    wxPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    if (!picture_.IsOk() || picture_.GetLogicalSize() != size) picture_.CreateWithDIPSize(size, GetDPIScaleFactor());
+    {
+        wxMemoryDC memory(picture_);
+        Render(memory, size);
+    }
+    dc.DrawBitmap(picture_, 0, 0);
 }
 
 void EcgStripView::OnSize(wxSizeEvent& event) {

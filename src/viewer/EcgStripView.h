@@ -5,6 +5,7 @@
 #include "viewer/StripViewport.h"
 #include "viewer/WxReportCanvas.h"
 
+#include <wx/bitmap.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -101,6 +102,9 @@ private:
     std::vector<float> ecg_;
     SampleEnvelope envelope_; // of ecg_
     WxTextMeasures textMeasures_;
+    // The strips are drawn here, then shown: texts are kept as the pictures
+    // a memory device draws, and the screen shows the same.
+    wxBitmap picture_;
     std::vector<float> impedance_;
     std::vector<StripEvent> events_;
     std::vector<double> shocks_;

@@ -4,6 +4,8 @@
 #include <wx/pen.h>
 #include <wx/brush.h>
 #include <wx/graphics.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,9 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr double kMeasuredPoints = 20;
 // Time texts change as the strips move: the widths kept stay few.
 constexpr std::size_t kMostWidthsKept = 4096;
+// Text pictures: a margin for what antialiasing draws outside the measured box.
+constexpr int kTextMargin = 2;
+constexpr std::size_t kMostTextsKept = 512; // about 2 MB at most
 } // namespace
 
 WxReportCanvas::WxReportCanvas(wxDC& dc, double pixelsPerMm, wxPoint origin, WxTextMeasures* measures)
@@ -137,12 +142,40 @@ int WxReportCanvas::widthOf(const wxString& text, const std::string& utf8) {
     return w;
 }
 
+const wxBitmap& WxReportCanvas::textBitmap(const wxString& text, const std::string& utf8) {
+    std::string key(1, static_cast<char>(fontInUse_.second));
+    key += std::to_string(fontInUse_.first);
+    key += '/';
+    key += std::to_string(colour_.GetRGB());
+    key += '/';
+    key += utf8;
+    auto found = measures_.texts.find(key);
+    if (found != measures_.texts.end()) return found->second;
+    if (measures_.texts.size() >= kMostTextsKept) measures_.texts.clear();
+    const wxSize extent = dc_.GetTextExtent(text);
+    wxImage image(extent.x + 2 * kTextMargin, extent.y + 2 * kTextMargin);
+    image.InitAlpha();
+    std::fill(image.GetAlpha(), image.GetAlpha() + image.GetWidth() * image.GetHeight(), 0);
+    wxBitmap bitmap(image, 32);
+    {
+        wxMemoryDC memory(bitmap);
+        memory.SetFont(measures_.fonts.at(fontInUse_));
+        memory.SetTextForeground(colour_);
+        memory.DrawText(text, kTextMargin, kTextMargin);
+    }
+    return measures_.texts.emplace(std::move(key), bitmap).first->second;
+}
+
 void WxReportCanvas::text(double x, double y, const std::string& utf8, double points, bool bold, Align align) {
     useFont(points, bold);
     const wxString s = wxString::FromUTF8(utf8);
     int left = px(x);
     if (align == Align::Centre) left -= widthOf(s, utf8) / 2;
     else if (align == Align::Right) left -= widthOf(s, utf8);
+    if (measures_.keepTexts && dc_.GetContentScaleFactor() == 1) {
+        dc_.DrawBitmap(textBitmap(s, utf8), left - kTextMargin, py(y) - kTextMargin, true);
+        return;
+    }
     dc_.DrawText(s, left, py(y));
 }
 

@@ -3,6 +3,7 @@
 #include "export/ReportCanvas.h"
 
 #include <wx/colour.h>
+#include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/gdicmn.h>
 
@@ -24,6 +25,11 @@ struct WxTextMeasures {
     double emPerPoint = 0; // logical units of one point's em
     std::map<std::pair<int, bool>, wxFont> fonts; // by tenths of points, bold
     std::unordered_map<std::string, int> widths;  // by font and text
+    // Texts drawn once onto transparent bitmaps, by font, colour and text,
+    // then laid onto the device. Only for a memory device: those pictures
+    // are exactly what it draws itself, which a window's may not be.
+    bool keepTexts = false;
+    std::unordered_map<std::string, wxBitmap> texts;
 };
 
 // The report's canvas on a wx device context: the viewer's strips, the
@@ -50,6 +56,7 @@ private:
     int py(double mmY) const;
     void useFont(double points, bool bold);
     int widthOf(const wxString& text, const std::string& utf8);
+    const wxBitmap& textBitmap(const wxString& text, const std::string& utf8);
     void applyPen();
 
     wxDC& dc_;
