@@ -54,7 +54,7 @@ BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 // bitmap: under Xvfb a window's paint may be skipped). The strips 1000 x 700
 // pixels, three rows. Arg: the rows' length before the step, seconds
 // (10: the default view; 1800: half an hour a row, every sample of the hour
-// in the three rows).
+// in the three rows; 3601: the whole hour on one row).
 struct StripBench {
     velyra::EventViewerDialog viewer{oneHourIncident(), nullptr, nullptr, "", "*Untitled"};
     velyra::EcgStripView& strips = *viewer.strips();
@@ -77,7 +77,7 @@ void BM_ZoomStep(benchmark::State& state) {
         direction = -direction;
     }
 }
-BENCHMARK(BM_ZoomStep)->Arg(10)->Arg(1800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStep)->Arg(10)->Arg(1800)->Arg(3601)->Unit(benchmark::kMillisecond);
 
 void BM_PanStep(benchmark::State& state) {
     StripBench b(static_cast<double>(state.range(0)));
@@ -90,7 +90,7 @@ void BM_PanStep(benchmark::State& state) {
         b.draw();
     }
 }
-BENCHMARK(BM_PanStep)->Arg(10)->Arg(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanStep)->Arg(10)->Arg(60)->Arg(1200)->Unit(benchmark::kMillisecond);
 
 void BM_TracePageAt300Dpi(benchmark::State& state) {
     auto incident = oneHourIncident();
