@@ -1,6 +1,7 @@
 // The shared case repository on a throwaway local PostgreSQL server:
 // uploading and downloading 100 ten-minute records (ECG+ICG and voice) beside
 // psql copying the same bytes with COPY, and listing 100,000 cases with a filter.
+#include "LongRecordFiles.h"
 #include "central/PgConnection.h"
 #include "central/SharedRepository.h"
 #include "central/SharedSchema.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,25 +34,11 @@ using namespace velyra;
 using namespace velyra::central;
 
 constexpr int kRecords = 100;
-constexpr int kEcgSamples = 102396;    // 10 minutes at 170.66 per second
-constexpr int kVoiceSamples = 2457600; // 10 minutes at 4096 per second
 constexpr int kListedCases = 100000;
 
 const fs::path kRoot = fs::temp_directory_path() / ("velyra-bench-shared-" + std::to_string(::getpid()));
 
 void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// Signal first differences and voice samples: small, irregular steps, like a
-// real trace and a microphone; neither compresses much, as real ones do not.
-std::string wandering(std::size_t size, uint32_t seed, int spread) {
-    std::string bytes(size, '\0');
-    uint32_t state = seed * 2654435761u + 1;
-    for (char& b : bytes) {
-        state = state * 1664525u + 1013904223u;
-        b = static_cast<char>(static_cast<int>((state >> 24) % (2 * spread + 1)) - spread);
-    }
-    return bytes;
-}
 
 struct Fixture {
     std::unique_ptr<test::ThrowawayPostgres> cluster;
@@ -68,43 +56,31 @@ struct Fixture {
             failure = cluster->missingReason() + cluster->startFailure();
             return;
         }
-        fs::create_directories(source / "Repository");
+        // Loadable records, as a pull checks them: ECG+ICG and voice, 200 events.
+        const std::vector<wxString> keys = bench::writeLongRecords(source, kRecords);
         const std::string previous = fs::current_path();
         fs::current_path(source);
         {
             RecordsIndex index;
             std::string copy("PGCOPY\n\377\r\n\0", 11);
             copy.append(8, '\0'); // flags, header extension length
-            for (int r = 0; r < kRecords; ++r) {
-                char key[32];
-                std::snprintf(key, sizeof key, "AED%08d%02d0326143005", 12345000 + r, 1 + r % 28);
-                std::vector<std::pair<std::string, std::string>> files = {
-                    {"dat", wandering(2 * kEcgSamples, r, 6)},
-                    {"evt", wandering(2000, r + 1000, 127)},
-                    {"au", std::string("\x2e\x73\x6e\x64", 4) + wandering(24 + kVoiceSamples, r + 2000, 40)},
-                    {"header", std::string(key) + " 2 170.66 102396 14:30:05 01/03/2026\r\n" + key +
-                                   ".dat 8 43(0)/mV 8 127 128 0 0 ZMT AED Trace\r\n" + key +
-                                   ".dat 8 194.0276(0)/ohms 8 127 127 0 0 ZMT AED ICG Trace\r\n"}};
-                for (const auto& [extension, content] : files) {
-                    writeBytes(source / "Repository" / (std::string(key) + "." + extension), content);
+            for (const wxString& wxKey : keys) {
+                const std::string key(wxKey.utf8_str());
+                for (const std::string extension : {"dat", "evt", "au", "header"}) {
+                    std::ifstream in(source / "Repository" / (key + "." + extension), std::ios::binary);
+                    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                     bytes += content.size();
                     // One COPY row per file, in PostgreSQL's binary COPY format.
                     uint8_t field[4];
                     velyra::writeBe16(field, 3);
                     copy.append(reinterpret_cast<char*>(field), 2);
-                    const std::string keyText = key;
-                    for (const std::string* value : {&keyText, &extension, &content}) {
+                    for (const std::string* value : {&key, &extension, &content}) {
                         velyra::writeBe32(field, static_cast<uint32_t>(value->size()));
                         copy.append(reinterpret_cast<char*>(field), 4);
                         copy += *value;
                     }
                 }
-                RecordEntry entry;
-                entry.key = key;
-                entry.recordName = index.GetNextRecordName("Subject");
-                entry.surname = "Doe";
-                index.AddRecord(entry);
-                entries.push_back(entry);
+                entries.push_back(index.GetRecords()[index.FindRecord(wxKey)]);
             }
             copy += "\377\377";
             writeBytes(copyFile, copy);
