@@ -76,6 +76,13 @@ void PulledRecords::write() {
         handed_.pop_front();
         busy_ = true;
         lock.unlock();
+        if (record.makeDurable) {
+            makeDurable();
+            lock.lock();
+            busy_ = false;
+            changed_.notify_all();
+            continue;
+        }
         const Status status = stageNow(record);
         const std::string key = record.row.key;
         record = Handed();
@@ -135,6 +142,44 @@ Status PulledRecords::stageNow(Handed& handed) {
     return Status::success();
 }
 
+namespace {
+
+// The files and their folders on disk before the index names them.
+bool waitUntilStagedOnDisk(const std::vector<wxString>& files, const std::vector<wxString>& stagingFolders) {
+    std::vector<wxString> folders = {kRepositoryFolder};
+    folders.insert(folders.end(), stagingFolders.begin(), stagingFolders.end());
+    return WaitUntilOnDisk(files, folders);
+}
+
+} // namespace
+
+void PulledRecords::prepare() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Handed marker;
+        marker.makeDurable = true;
+        handed_.push_back(std::move(marker));
+    }
+    changed_.notify_all();
+}
+
+void PulledRecords::makeDurable() {
+    std::vector<wxString> files, folders;
+    std::size_t count = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        count = staged_.size();
+        for (const auto& record : staged_) {
+            files.insert(files.end(), record->files.begin(), record->files.end());
+            folders.push_back(record->staging->folder());
+        }
+    }
+    const bool onDisk = waitUntilStagedOnDisk(files, folders);
+    std::lock_guard<std::mutex> lock(mutex_);
+    prepared_ = count;
+    preparedOnDisk_ = onDisk;
+}
+
 std::vector<PulledRecords::Entered> PulledRecords::settle() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return handed_.empty() && !busy_; });
@@ -156,6 +201,7 @@ std::size_t PulledRecords::bytes() {
 void PulledRecords::discardFrom(std::size_t position) {
     settle(); // the records refused meanwhile are among those discarded
     std::lock_guard<std::mutex> lock(mutex_);
+    prepared_ = std::min(prepared_, position);
     while (staged_.size() > position) {
         bytes_ -= staged_.back()->bytes;
         staged_.pop_back();
@@ -165,10 +211,18 @@ void PulledRecords::discardFrom(std::size_t position) {
 std::vector<PulledRecords::Entered> PulledRecords::commit() {
     std::vector<Entered> results = settle();
     std::vector<std::unique_ptr<Staged>> batch;
+    bool prepared = false, onDisk = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        batch.swap(staged_);
-        bytes_ = 0;
+        prepared = prepared_ > 0;
+        onDisk = preparedOnDisk_;
+        const std::size_t count = prepared ? prepared_ : staged_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            bytes_ -= staged_[i]->bytes;
+            batch.push_back(std::move(staged_[i]));
+        }
+        staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(count));
+        prepared_ = 0;
     }
     const auto failAll = [&](const std::string& why) {
         for (const auto& record : batch) results.push_back({utf8(record->entry.key), {}, Status::of(Outcome::LocalFailure, utf8(record->entry.key) + ": " + why)});
@@ -176,13 +230,15 @@ std::vector<PulledRecords::Entered> PulledRecords::commit() {
     };
     if (batch.empty()) return results;
 
-    // The files and their folders on disk before the index names them.
-    std::vector<wxString> files, folders = {kRepositoryFolder};
-    for (const auto& record : batch) {
-        files.insert(files.end(), record->files.begin(), record->files.end());
-        folders.push_back(record->staging->folder());
+    if (!prepared) {
+        std::vector<wxString> files, folders;
+        for (const auto& record : batch) {
+            files.insert(files.end(), record->files.begin(), record->files.end());
+            folders.push_back(record->staging->folder());
+        }
+        onDisk = waitUntilStagedOnDisk(files, folders);
     }
-    if (!WaitUntilOnDisk(files, folders)) return failAll("cannot write the files to the disk");
+    if (!onDisk) return failAll("cannot write the files to the disk");
 
     std::vector<bool> indexed(batch.size(), false);
     for (std::size_t i = 0; i < batch.size(); ++i) {

@@ -60,10 +60,13 @@ public:
     void discardFrom(std::size_t position);
     std::size_t bytes();
 
-    // Makes the staged records durable, enters them in the index under the
-    // next names of their types (saved once) and moves their files into
-    // place. Each record's result, in staging order, the refused ones
-    // first; nothing stays staged.
+    // Starts making the records staged so far durable, on the writer
+    // thread, while the next are fetched; commit() enters them.
+    void prepare();
+    // Enters the prepared records, once they are durable, in the index under
+    // the next names of their types (saved once) and moves their files into
+    // place; with none prepared, all staged records, waiting for the disk
+    // here. Each record's result, in staging order, the refused ones first.
     std::vector<Entered> commit();
 
 private:
@@ -71,9 +74,11 @@ private:
     struct Handed {
         SharedRecordRow row;
         std::vector<SharedRecordFile> files;
+        bool makeDurable = false; // no record: the records staged before it are made durable
     };
 
     void write();
+    void makeDurable();
     Status stageNow(Handed& record);
 
     RecordsIndex& index_;
@@ -85,6 +90,8 @@ private:
     std::vector<std::unique_ptr<Staged>> staged_;
     std::vector<Entered> refused_;
     std::size_t bytes_ = 0;
+    std::size_t prepared_ = 0; // the first records staged, durable (or failed to be)
+    bool preparedOnDisk_ = false;
     std::thread writer_;
 };
 

@@ -218,7 +218,7 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
     // committed their audit rows.
     std::size_t groupStart = 0, groupBytes = 0;
     std::vector<std::string> group;
-    bool open = false;
+    bool open = false, prepared = false;
     const auto dropGroup = [&](const Status& why) {
         connection_.rollback();
         open = false;
@@ -247,7 +247,11 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
         }
         open = false;
         group.clear();
-        if (pulled.count() >= kRecordsPerIndexSave || pulled.bytes() >= kBytesPerIndexSave) enter();
+        // A batch is made durable while the next group is fetched, and
+        // entered once that group is in.
+        if (prepared) enter();
+        prepared = pulled.count() >= kRecordsPerIndexSave || pulled.bytes() >= kBytesPerIndexSave;
+        if (prepared) pulled.prepare();
         return Status::success();
     };
 
@@ -301,7 +305,7 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
     // What was fetched whole is kept, also when the rest was cancelled.
     const Status closed = closeGroup();
     if (stopped.ok() && closed.outcome == Outcome::Unreachable) stopped = closed;
-    enter();
+    while (pulled.count() > 0) enter();
     return stopped;
 }
 

@@ -338,7 +338,7 @@ TEST_F(SharedRepositoryTest, KilledUploadLeavesNothingVisible) {
 // has all its files byte for byte, no file lies there without its entry, no
 // staging folder is left, and pulling again completes the rest.
 TEST_F(SharedRepositoryTest, KilledPullLeavesWholeRecordsAndAConsistentIndex) {
-    constexpr int kRecords = 36; // more than one batch of the index
+    constexpr int kRecords = 70; // two whole batches of the index and a part
     std::vector<std::string> keys;
     std::map<std::string, std::map<std::string, std::string>> originals;
     PgConnection connection;
@@ -374,8 +374,10 @@ TEST_F(SharedRepositoryTest, KilledPullLeavesWholeRecordsAndAConsistentIndex) {
         return indexed.size();
     };
 
-    // Killed right after the step named, while the pull goes on.
-    const int killAfterStep[] = {2, 40, 65, 68};
+    // Killed right after the step named (two a record), while the pull goes
+    // on: in the first record, in the first batch, and just after the first
+    // batch entered the index, which is when the second has been fetched.
+    const int killAfterStep[] = {2, 40, 129, 132};
     std::size_t partial = 0;
     for (const int step : killAfterStep) {
         const std::string station = "killed-" + std::to_string(step);
