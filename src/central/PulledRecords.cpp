@@ -34,9 +34,7 @@ struct PulledRecords::Staged {
     std::size_t bytes = 0;
 };
 
-PulledRecords::PulledRecords(RecordsIndex& index) : index_(index) {
-    // Leftovers of an interrupted save or pull first, once for every key.
-    RecoverInterruptedSaves(index_);
+PulledRecords::PulledRecords(RecordsIndex& index) : index_(index), leftovers_(KeysBeingStaged()) {
     writer_ = std::thread([this] { write(); });
 }
 
@@ -53,6 +51,8 @@ PulledRecords::~PulledRecords() {
 Status PulledRecords::checkFree(const std::string& key) {
     // The server's own checks are not ours to rely on: a name becomes a path here.
     if (!IsRecordKey(wx(key))) return Status::of(Outcome::Refused, key + ": not a record name; nothing was changed");
+    // Leftovers of an interrupted save or pull of this key first.
+    if (leftovers_.count(wx(key))) RecoverInterruptedSaves(index_, wx(key));
     if (!ExistingRecordFiles(wx(key)).empty())
         return Status::of(Outcome::Refused, key + ": the local repository holds files of this key that the records "
                                                   "index does not list; nothing was changed");

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +38,6 @@ public:
         Status status;
     };
 
-    // Finishes or clears what interrupted saves and pulls left in "Repository".
     explicit PulledRecords(RecordsIndex& index);
     // Whatever was staged and not committed is removed.
     ~PulledRecords();
@@ -82,6 +82,7 @@ private:
     Status stageNow(Handed& record);
 
     RecordsIndex& index_;
+    std::set<wxString> leftovers_; // keys with staging folders when the pull began
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Handed> handed_;
