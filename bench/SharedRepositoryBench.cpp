@@ -15,6 +15,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,54 +191,116 @@ void BM_PsqlCopyIn100Records(benchmark::State& state) {
     reportBytes(state);
 }
 
+// Pulls every record into a fresh working folder and tells how long the pull
+// took (the clearing of the folder left by the previous one not counted);
+// the failure, or empty.
+std::string pullAll(Fixture& f, PgConnection& connection, double& seconds) {
+    const fs::path target = kRoot / "target";
+    fs::current_path(kRoot);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    fs::current_path(target);
+    const auto started = std::chrono::steady_clock::now();
+    RecordsIndex index;
+    std::vector<std::string> keys;
+    for (const RecordEntry& entry : f.entries) keys.push_back(std::string(entry.key.utf8_str()));
+    std::string failed;
+    const Status stopped = SharedRepository(connection).pull(keys, index, {}, [&](const SharedRepository::PullResult& r) {
+        if (!r.status.ok() || r.alreadyThere) failed = r.key + ": " + r.status.message;
+    });
+    if (!stopped.ok()) failed = stopped.message;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    fs::current_path(kRoot);
+    return failed;
+}
+
 void BM_VelyraPull100Records(benchmark::State& state) {
     if (!ready(state)) return;
     Fixture& f = fixture();
     PgConnection connection;
     connection.open(f.cluster->conninfo());
-    const fs::path target = kRoot / "target";
     if (const std::string failed = f.ensurePushed(); !failed.empty()) {
         state.SkipWithError(failed.c_str());
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::current_path(kRoot);
-        fs::remove_all(target);
-        fs::create_directories(target);
-        fs::current_path(target);
-        state.ResumeTiming();
-        RecordsIndex index;
-        std::vector<std::string> keys;
-        for (const RecordEntry& entry : f.entries) keys.push_back(std::string(entry.key.utf8_str()));
-        std::string failed;
-        const Status stopped = SharedRepository(connection).pull(keys, index, {}, [&](const SharedRepository::PullResult& r) {
-            if (!r.status.ok() || r.alreadyThere) failed = r.key + ": " + r.status.message;
-        });
-        if (!stopped.ok()) failed = stopped.message;
-        if (!failed.empty()) {
+        double seconds = 0;
+        if (const std::string failed = pullAll(f, connection, seconds); !failed.empty()) {
             state.SkipWithError(failed.c_str());
             return;
         }
+        state.SetIterationTime(seconds);
     }
-    fs::current_path(kRoot);
     reportBytes(state);
+}
+
+bool copyOut(Fixture& f) {
+    return f.psql("\\copy copy_files TO '" + (kRoot / "out.copy").string() + "' WITH (FORMAT binary)");
+}
+
+bool fillCopyTable(Fixture& f) {
+    f.sql("TRUNCATE copy_files");
+    if (!f.psql("\\copy copy_files FROM '" + f.copyFile.string() + "' WITH (FORMAT binary)")) return false;
+    f.sql("CHECKPOINT");
+    return true;
+}
+
+// The pull and psql's COPY out taken in turns, the order changing each
+// round, so that a machine whose load drifts weighs on both alike; the
+// ratio is the median of the rounds'.
+void BM_PullBesideCopyOut(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    PgConnection connection;
+    connection.open(f.cluster->conninfo());
+    if (const std::string failed = f.ensurePushed(); !failed.empty() || !fillCopyTable(f)) {
+        state.SkipWithError(failed.empty() ? "psql COPY FROM failed" : failed.c_str());
+        return;
+    }
+    std::vector<double> pulls, copies, ratios;
+    for (auto _ : state) {
+        double pull = 0, copy = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool pullTurn = (turn == 0) == (pulls.size() % 2 == 0);
+            double seconds = 0;
+            std::string failed;
+            if (pullTurn) {
+                failed = pullAll(f, connection, seconds);
+            } else {
+                const auto started = std::chrono::steady_clock::now();
+                if (!copyOut(f)) failed = "psql COPY TO failed";
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            }
+            if (!failed.empty()) {
+                state.SkipWithError(failed.c_str());
+                return;
+            }
+            (pullTurn ? pull : copy) = seconds;
+        }
+        pulls.push_back(pull);
+        copies.push_back(copy);
+        ratios.push_back(pull / copy);
+        state.SetIterationTime(pull + copy);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["pull_ms"] = 1000 * median(pulls);
+    state.counters["copy_ms"] = 1000 * median(copies);
+    state.counters["ratio"] = median(ratios);
 }
 
 void BM_PsqlCopyOut100Records(benchmark::State& state) {
     if (!ready(state)) return;
     Fixture& f = fixture();
-    const fs::path out = kRoot / "out.copy";
     // The same bytes in the table whether or not the copy in ran before.
-    f.sql("TRUNCATE copy_files");
-    if (!f.psql("\\copy copy_files FROM '" + f.copyFile.string() + "' WITH (FORMAT binary)")) {
+    if (!fillCopyTable(f)) {
         state.SkipWithError("psql COPY FROM failed");
         return;
     }
-    f.sql("CHECKPOINT");
     for (auto _ : state) {
-        if (!f.psql("\\copy copy_files TO '" + out.string() + "' WITH (FORMAT binary)"))
-            state.SkipWithError("psql COPY TO failed");
+        if (!copyOut(f)) state.SkipWithError("psql COPY TO failed");
     }
     reportBytes(state);
 }
@@ -295,8 +359,9 @@ void BM_VelyraList100000Cases(benchmark::State& state) {
 
 BENCHMARK(BM_VelyraPush100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PsqlCopyIn100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_VelyraPull100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_VelyraPull100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_PsqlCopyOut100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PullBesideCopyOut)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 BENCHMARK(BM_VelyraList100000Cases)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
     ->Args({3, 2})
