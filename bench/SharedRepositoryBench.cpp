@@ -1,6 +1,7 @@
 // The shared case repository on a throwaway local PostgreSQL server:
 // uploading and downloading 100 ten-minute records (ECG+ICG and voice) beside
 // psql copying the same bytes with COPY, and listing 100,000 cases with a filter.
+#include "LongRecordFiles.h"
 #include "central/PgConnection.h"
 #include "central/SharedRepository.h"
 #include "central/SharedSchema.h"
@@ -14,11 +15,14 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,25 +36,11 @@ using namespace velyra;
 using namespace velyra::central;
 
 constexpr int kRecords = 100;
-constexpr int kEcgSamples = 102396;    // 10 minutes at 170.66 per second
-constexpr int kVoiceSamples = 2457600; // 10 minutes at 4096 per second
 constexpr int kListedCases = 100000;
 
 const fs::path kRoot = fs::temp_directory_path() / ("velyra-bench-shared-" + std::to_string(::getpid()));
 
 void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// Signal first differences and voice samples: small, irregular steps, like a
-// real trace and a microphone; neither compresses much, as real ones do not.
-std::string wandering(std::size_t size, uint32_t seed, int spread) {
-    std::string bytes(size, '\0');
-    uint32_t state = seed * 2654435761u + 1;
-    for (char& b : bytes) {
-        state = state * 1664525u + 1013904223u;
-        b = static_cast<char>(static_cast<int>((state >> 24) % (2 * spread + 1)) - spread);
-    }
-    return bytes;
-}
 
 struct Fixture {
     std::unique_ptr<test::ThrowawayPostgres> cluster;
@@ -68,43 +58,31 @@ struct Fixture {
             failure = cluster->missingReason() + cluster->startFailure();
             return;
         }
-        fs::create_directories(source / "Repository");
+        // Loadable records, as a pull checks them: ECG+ICG and voice, 200 events.
+        const std::vector<wxString> keys = bench::writeLongRecords(source, kRecords);
         const std::string previous = fs::current_path();
         fs::current_path(source);
         {
             RecordsIndex index;
             std::string copy("PGCOPY\n\377\r\n\0", 11);
             copy.append(8, '\0'); // flags, header extension length
-            for (int r = 0; r < kRecords; ++r) {
-                char key[32];
-                std::snprintf(key, sizeof key, "AED%08d%02d0326143005", 12345000 + r, 1 + r % 28);
-                std::vector<std::pair<std::string, std::string>> files = {
-                    {"dat", wandering(2 * kEcgSamples, r, 6)},
-                    {"evt", wandering(2000, r + 1000, 127)},
-                    {"au", std::string("\x2e\x73\x6e\x64", 4) + wandering(24 + kVoiceSamples, r + 2000, 40)},
-                    {"header", std::string(key) + " 2 170.66 102396 14:30:05 01/03/2026\r\n" + key +
-                                   ".dat 8 43(0)/mV 8 127 128 0 0 ZMT AED Trace\r\n" + key +
-                                   ".dat 8 194.0276(0)/ohms 8 127 127 0 0 ZMT AED ICG Trace\r\n"}};
-                for (const auto& [extension, content] : files) {
-                    writeBytes(source / "Repository" / (std::string(key) + "." + extension), content);
+            for (const wxString& wxKey : keys) {
+                const std::string key(wxKey.utf8_str());
+                for (const std::string extension : {"dat", "evt", "au", "header"}) {
+                    std::ifstream in(source / "Repository" / (key + "." + extension), std::ios::binary);
+                    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                     bytes += content.size();
                     // One COPY row per file, in PostgreSQL's binary COPY format.
                     uint8_t field[4];
                     velyra::writeBe16(field, 3);
                     copy.append(reinterpret_cast<char*>(field), 2);
-                    const std::string keyText = key;
-                    for (const std::string* value : {&keyText, &extension, &content}) {
+                    for (const std::string* value : {&key, &extension, &content}) {
                         velyra::writeBe32(field, static_cast<uint32_t>(value->size()));
                         copy.append(reinterpret_cast<char*>(field), 4);
                         copy += *value;
                     }
                 }
-                RecordEntry entry;
-                entry.key = key;
-                entry.recordName = index.GetNextRecordName("Subject");
-                entry.surname = "Doe";
-                index.AddRecord(entry);
-                entries.push_back(entry);
+                entries.push_back(index.GetRecords()[index.FindRecord(wxKey)]);
             }
             copy += "\377\377";
             writeBytes(copyFile, copy);
@@ -213,54 +191,116 @@ void BM_PsqlCopyIn100Records(benchmark::State& state) {
     reportBytes(state);
 }
 
+// Pulls every record into a fresh working folder and tells how long the pull
+// took (the clearing of the folder left by the previous one not counted);
+// the failure, or empty.
+std::string pullAll(Fixture& f, PgConnection& connection, double& seconds) {
+    const fs::path target = kRoot / "target";
+    fs::current_path(kRoot);
+    fs::remove_all(target);
+    fs::create_directories(target);
+    fs::current_path(target);
+    const auto started = std::chrono::steady_clock::now();
+    RecordsIndex index;
+    std::vector<std::string> keys;
+    for (const RecordEntry& entry : f.entries) keys.push_back(std::string(entry.key.utf8_str()));
+    std::string failed;
+    const Status stopped = SharedRepository(connection).pull(keys, index, {}, [&](const SharedRepository::PullResult& r) {
+        if (!r.status.ok() || r.alreadyThere) failed = r.key + ": " + r.status.message;
+    });
+    if (!stopped.ok()) failed = stopped.message;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    fs::current_path(kRoot);
+    return failed;
+}
+
 void BM_VelyraPull100Records(benchmark::State& state) {
     if (!ready(state)) return;
     Fixture& f = fixture();
     PgConnection connection;
     connection.open(f.cluster->conninfo());
-    const fs::path target = kRoot / "target";
     if (const std::string failed = f.ensurePushed(); !failed.empty()) {
         state.SkipWithError(failed.c_str());
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
-        fs::current_path(kRoot);
-        fs::remove_all(target);
-        fs::create_directories(target);
-        fs::current_path(target);
-        state.ResumeTiming();
-        RecordsIndex index;
-        std::vector<std::string> keys;
-        for (const RecordEntry& entry : f.entries) keys.push_back(std::string(entry.key.utf8_str()));
-        std::string failed;
-        const Status stopped = SharedRepository(connection).pull(keys, index, {}, [&](const SharedRepository::PullResult& r) {
-            if (!r.status.ok() || r.alreadyThere) failed = r.key + ": " + r.status.message;
-        });
-        if (!stopped.ok()) failed = stopped.message;
-        if (!failed.empty()) {
+        double seconds = 0;
+        if (const std::string failed = pullAll(f, connection, seconds); !failed.empty()) {
             state.SkipWithError(failed.c_str());
             return;
         }
+        state.SetIterationTime(seconds);
     }
-    fs::current_path(kRoot);
     reportBytes(state);
+}
+
+bool copyOut(Fixture& f) {
+    return f.psql("\\copy copy_files TO '" + (kRoot / "out.copy").string() + "' WITH (FORMAT binary)");
+}
+
+bool fillCopyTable(Fixture& f) {
+    f.sql("TRUNCATE copy_files");
+    if (!f.psql("\\copy copy_files FROM '" + f.copyFile.string() + "' WITH (FORMAT binary)")) return false;
+    f.sql("CHECKPOINT");
+    return true;
+}
+
+// The pull and psql's COPY out taken in turns, the order changing each
+// round, so that a machine whose load drifts weighs on both alike; the
+// ratio is the median of the rounds'.
+void BM_PullBesideCopyOut(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    PgConnection connection;
+    connection.open(f.cluster->conninfo());
+    if (const std::string failed = f.ensurePushed(); !failed.empty() || !fillCopyTable(f)) {
+        state.SkipWithError(failed.empty() ? "psql COPY FROM failed" : failed.c_str());
+        return;
+    }
+    std::vector<double> pulls, copies, ratios;
+    for (auto _ : state) {
+        double pull = 0, copy = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool pullTurn = (turn == 0) == (pulls.size() % 2 == 0);
+            double seconds = 0;
+            std::string failed;
+            if (pullTurn) {
+                failed = pullAll(f, connection, seconds);
+            } else {
+                const auto started = std::chrono::steady_clock::now();
+                if (!copyOut(f)) failed = "psql COPY TO failed";
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            }
+            if (!failed.empty()) {
+                state.SkipWithError(failed.c_str());
+                return;
+            }
+            (pullTurn ? pull : copy) = seconds;
+        }
+        pulls.push_back(pull);
+        copies.push_back(copy);
+        ratios.push_back(pull / copy);
+        state.SetIterationTime(pull + copy);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["pull_ms"] = 1000 * median(pulls);
+    state.counters["copy_ms"] = 1000 * median(copies);
+    state.counters["ratio"] = median(ratios);
 }
 
 void BM_PsqlCopyOut100Records(benchmark::State& state) {
     if (!ready(state)) return;
     Fixture& f = fixture();
-    const fs::path out = kRoot / "out.copy";
     // The same bytes in the table whether or not the copy in ran before.
-    f.sql("TRUNCATE copy_files");
-    if (!f.psql("\\copy copy_files FROM '" + f.copyFile.string() + "' WITH (FORMAT binary)")) {
+    if (!fillCopyTable(f)) {
         state.SkipWithError("psql COPY FROM failed");
         return;
     }
-    f.sql("CHECKPOINT");
     for (auto _ : state) {
-        if (!f.psql("\\copy copy_files TO '" + out.string() + "' WITH (FORMAT binary)"))
-            state.SkipWithError("psql COPY TO failed");
+        if (!copyOut(f)) state.SkipWithError("psql COPY TO failed");
     }
     reportBytes(state);
 }
@@ -319,8 +359,9 @@ void BM_VelyraList100000Cases(benchmark::State& state) {
 
 BENCHMARK(BM_VelyraPush100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PsqlCopyIn100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_VelyraPull100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_VelyraPull100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_PsqlCopyOut100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PullBesideCopyOut)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 BENCHMARK(BM_VelyraList100000Cases)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
     ->Args({3, 2})

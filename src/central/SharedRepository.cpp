@@ -160,13 +160,13 @@ Status SharedRepository::fetch(const std::string& key, RecordsIndex& index, Pull
     if (proceed && !proceed()) return Status::of(Outcome::Cancelled, key + ": download cancelled");
     Status status = sharedFiles(key, fetched.files);
     if (!status.ok()) return status;
-    for (const SharedRecordFile& file : fetched.files)
-        if (Sha256Digest(file.content) != file.sha256)
-            return Status::of(Outcome::Refused, key + "." + file.extension +
-                                                    ": the stored file does not match its SHA-256; nothing was written");
 
     const int position = index.FindRecord(wx(key));
     if (position >= 0) {
+        for (const SharedRecordFile& file : fetched.files)
+            if (Sha256Digest(file.content) != file.sha256)
+                return Status::of(Outcome::Refused, key + "." + file.extension +
+                                                        ": the stored file does not match its SHA-256; nothing was written");
         std::vector<SharedRecordFile> local;
         const Status read = LocalRecordFiles::read(wx(key), local);
         if (read.ok() && LocalRecordFiles::sameContent(local, fetched.files)) {
@@ -180,9 +180,26 @@ Status SharedRepository::fetch(const std::string& key, RecordsIndex& index, Pull
     status = pulled.checkFree(key);
     if (!status.ok()) return status;
     if (proceed && !proceed()) return Status::of(Outcome::Cancelled, key + ": download cancelled");
-    // In the transaction the files are read in: no copy exists without its audit row.
-    const PgResult logged = connection_.exec("SELECT velyra.log_action($1, 'download', '')", {PgParam::text(key)});
-    if (!logged.ok()) return connection_.failure(logged, "downloading " + key);
+    return Status::success();
+}
+
+Status SharedRepository::logDownloads(const std::vector<std::string>& keys) {
+    // One statement for the group; the keys travel as one array parameter.
+    std::string array = "{";
+    for (const std::string& key : keys) {
+        if (array.size() > 1) array += ',';
+        array += '"';
+        for (const char c : key) {
+            if (c == '"' || c == '\\') array += '\\';
+            array += c;
+        }
+        array += '"';
+    }
+    array += '}';
+    const PgResult logged = connection_.exec(
+        "SELECT velyra.log_action(k, 'download', '') FROM unnest($1::text[]) AS k",
+        {PgParam::text(array)});
+    if (!logged.ok()) return connection_.failure(logged, "downloading " + keys.front());
     return Status::success();
 }
 
@@ -196,11 +213,12 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
         for (const PulledRecords::Entered& entered : pulled.commit())
             tell({entered.key, entered.status, entered.localName, false});
     };
-    // Records read in the open transaction are staged at once, and entered
-    // in the index only after the transaction has committed their audit rows.
+    // Records read in the open transaction are staged while the next are
+    // read, and entered in the index only after the transaction has
+    // committed their audit rows.
     std::size_t groupStart = 0, groupBytes = 0;
     std::vector<std::string> group;
-    bool open = false;
+    bool open = false, prepared = false;
     const auto dropGroup = [&](const Status& why) {
         connection_.rollback();
         open = false;
@@ -211,6 +229,17 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
     };
     const auto closeGroup = [&]() -> Status {
         if (!open) return Status::success();
+        for (const PulledRecords::Entered& refused : pulled.settle()) {
+            tell({refused.key, refused.status, {}, false});
+            group.erase(std::remove(group.begin(), group.end(), refused.key), group.end());
+        }
+        if (!group.empty()) {
+            const Status logged = logDownloads(group);
+            if (!logged.ok()) {
+                dropGroup(logged);
+                return logged;
+            }
+        }
         const Status committed = connection_.commit();
         if (!committed.ok()) {
             dropGroup(committed);
@@ -218,7 +247,11 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
         }
         open = false;
         group.clear();
-        if (pulled.count() >= kRecordsPerIndexSave || pulled.bytes() >= kBytesPerIndexSave) enter();
+        // A batch is made durable while the next group is fetched, and
+        // entered once that group is in.
+        if (prepared) enter();
+        prepared = pulled.count() >= kRecordsPerIndexSave || pulled.bytes() >= kBytesPerIndexSave;
+        if (prepared) pulled.prepare();
         return Status::success();
     };
 
@@ -258,13 +291,9 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
             tell(result);
             continue;
         }
-        result.status = pulled.stage(record.row, record.files);
-        if (!result.status.ok()) {
-            tell(result);
-            continue;
-        }
         group.push_back(key);
         for (const SharedRecordFile& file : record.files) groupBytes += file.content.size();
+        pulled.stage(std::move(record.row), std::move(record.files));
         if (groupBytes >= kBytesPerTransaction || group.size() >= kRecordsPerIndexSave) {
             const Status closed = closeGroup();
             if (closed.outcome == Outcome::Unreachable) {
@@ -276,7 +305,7 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
     // What was fetched whole is kept, also when the rest was cancelled.
     const Status closed = closeGroup();
     if (stopped.ok() && closed.outcome == Outcome::Unreachable) stopped = closed;
-    enter();
+    while (pulled.count() > 0) enter();
     return stopped;
 }
 

@@ -52,8 +52,9 @@ public:
     // under the next names of their types, through staging folders (see
     // PulledRecords), a batch at a time. A key already in the local index with
     // the same files is left as it is; with other files, or with files in
-    // "Repository" the index does not list, it is refused. Every download is
-    // in the audit trail before its files are written. Each key is reported
+    // "Repository" the index does not list, it is refused; so is a record
+    // whose files do not match their SHA-256 or that does not load. Every
+    // download is in the audit trail before it enters the index. Each key is reported
     // once; a lost connection or a cancel stops the pull and is returned, the
     // records fetched whole before it are kept.
     Status pull(const std::vector<std::string>& keys, RecordsIndex& index, const Proceed& proceed,
@@ -81,10 +82,12 @@ private:
         SharedRecordRow row;
         std::vector<SharedRecordFile> files;
     };
-    // One record's row and files, checked, and its download logged, in the open transaction.
+    // One record's row and files, read in the open transaction, and checked against the local repository.
     Status fetch(const std::string& key, RecordsIndex& index, PulledRecords& pulled, const Proceed& proceed,
                  FetchedRecord& fetched, PullResult& result);
     Status sharedFiles(const std::string& key, std::vector<SharedRecordFile>& files);
+    // The download of each key in the audit trail, in the open transaction.
+    Status logDownloads(const std::vector<std::string>& keys);
 
     PgConnection& connection_;
 };

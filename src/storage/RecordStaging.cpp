@@ -130,6 +130,19 @@ std::vector<wxString> ExistingRecordFiles(const wxString& key) {
     return found;
 }
 
+std::set<wxString> KeysBeingStaged() {
+    std::set<wxString> keys;
+    if (!wxDirExists(kRepository)) return keys;
+    wxLogNull quiet;
+    wxDir dir(kRepository);
+    if (!dir.IsOpened()) return keys;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxString("*") + kStagingMark + "*", wxDIR_DIRS | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
+        keys.insert(name.Left(name.rfind(kStagingMark)));
+    return keys;
+}
+
 void RecoverInterruptedSaves(const RecordsIndex& index, const wxString& onlyKey) {
     if (!wxDirExists(kRepository) || !index.RecordsReadable()) return;
     std::vector<wxString> folders;

@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <set>
 #include <vector>
 
 namespace velyra {
@@ -73,6 +74,9 @@ private:
 // The record's files in "Repository" (header, signals, events, voice, old
 // voice) that exist.
 std::vector<wxString> ExistingRecordFiles(const wxString& key);
+
+// The keys that have staging folders in "Repository", of whatever process.
+std::set<wxString> KeysBeingStaged();
 
 // Finishes or clears what interrupted saves and imports left in
 // "Repository": a staging folder of a record the index holds is moved into

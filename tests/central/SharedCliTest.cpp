@@ -76,8 +76,8 @@ TEST_F(SharedCliTest, SavedRescueTravelsBetweenWorkstationsByteForByte) {
 
 TEST_F(SharedCliTest, ExitStatusesTellScriptsWhatWentWrong) {
     createLogin("rita_rev", "reviewer");
-    saveLocally("ws", kKey, recordFiles(1));
-    saveLocally("other", kKey, recordFiles(2));
+    saveLocally("ws", kKey, recordFiles(kKey, 1));
+    saveLocally("other", kKey, recordFiles(kKey, 2));
     ASSERT_EQ(cli("ws", std::string("shared push ") + kKey).status, 0);
     SilentServer silent;
     ASSERT_NE(silent.port(), 0);

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <set>
 #include <chrono>
@@ -51,7 +53,7 @@ std::string storedFilesCount(PgConnection& c, const std::string& key) {
 }
 
 TEST_F(SharedRepositoryTest, RoundTripIsByteExactAndKeepsTheIndexEntry) {
-    const auto files = recordFiles(1, 1 << 20);
+    const auto files = recordFiles(kKey, 1, 1 << 19);
     saveLocally("upload", kKey, files, "O\"Brien");
     PgConnection connection;
     connect(connection);
@@ -91,7 +93,7 @@ TEST_F(SharedRepositoryTest, RoundTripIsByteExactAndKeepsTheIndexEntry) {
 }
 
 TEST_F(SharedRepositoryTest, DeidentifiedUploadKeepsTheRecordButNoPatientFields) {
-    const auto files = recordFiles(2);
+    const auto files = recordFiles(kKey, 2);
     saveLocally("upload", kKey, files);
     PgConnection connection;
     connect(connection);
@@ -113,8 +115,8 @@ TEST_F(SharedRepositoryTest, DeidentifiedUploadKeepsTheRecordButNoPatientFields)
 }
 
 TEST_F(SharedRepositoryTest, KeyWithOtherContentIsRefusedAndNothingChanges) {
-    saveLocally("first", kKey, recordFiles(3));
-    saveLocally("second", kKey, recordFiles(4));
+    saveLocally("first", kKey, recordFiles(kKey, 3));
+    saveLocally("second", kKey, recordFiles(kKey, 4));
     PgConnection connection;
     connect(connection);
     SharedRepository shared(connection);
@@ -137,7 +139,7 @@ TEST_F(SharedRepositoryTest, KeyWithOtherContentIsRefusedAndNothingChanges) {
     enter("second");
     RecordsIndex index;
     EXPECT_EQ(shared.pull(kKey, index).outcome, Outcome::Refused);
-    EXPECT_EQ(readFile(std::string("Repository/") + kKey + ".dat"), recordFiles(4).at("dat"));
+    EXPECT_EQ(readFile(std::string("Repository/") + kKey + ".dat"), recordFiles(kKey, 4).at("dat"));
     EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.audit WHERE action = 'upload' AND record_key = $1", kKey),
               "1");
 }
@@ -145,7 +147,7 @@ TEST_F(SharedRepositoryTest, KeyWithOtherContentIsRefusedAndNothingChanges) {
 // The server's checks may have been loosened: a file kind the schema would
 // refuse never becomes a path on this workstation.
 TEST_F(SharedRepositoryTest, PullRefusesAFileOfAnUnknownKind) {
-    saveLocally("upload", kKey, recordFiles(5));
+    saveLocally("upload", kKey, recordFiles(kKey, 5));
     PgConnection connection;
     connect(connection);
     SharedRepository shared(connection);
@@ -164,13 +166,78 @@ TEST_F(SharedRepositoryTest, PullRefusesAFileOfAnUnknownKind) {
     EXPECT_FALSE(fs::exists(std::string("Repository/") + kKey + ".dat"));
 }
 
+// A record the program could not open, or whose bytes on the server are not
+// the ones uploaded, is refused as an import refuses it: nothing of it is
+// written or indexed, and the sound records pulled with it are kept.
+TEST_F(SharedRepositoryTest, PullRefusesARecordThatDoesNotLoadOrDoesNotMatchItsDigest) {
+    struct Damage {
+        const char* key;
+        std::function<void(std::map<std::string, std::string>&)> change;
+        const char* serverChange; // SQL on the record's stored files after the upload
+        const char* says;
+    };
+    const Damage cases[] = {
+        {"AED10000001010326143005", [](auto& f) { f["dat"].resize(f["dat"].size() - 2); }, nullptr,
+         "does not load (its signal file holds 59998 bytes, not the 60000 its header states)"},
+        {"AED10000002010326143005", [](auto& f) { f["dat"][0] = static_cast<char>(f["dat"][0] + 1); }, nullptr,
+         "does not load (its signal file "},
+        {"AED10000003010326143005", [](auto& f) { f["evt"] += 'x'; }, nullptr,
+         "does not load (its event file is not a whole number of event records)"},
+        {"AED10000004010326143005", [](auto& f) { f["au"][0] = 'x'; }, nullptr,
+         "does not load (its voice file is not Sun audio)"},
+        {"AED10000005010326143005", [](auto& f) { f["header"].replace(f["header"].find(".dat"), 0, "X"); }, nullptr,
+         "does not load (its header names the signal file"},
+        {"AED10000006010326143005", nullptr,
+         "UPDATE velyra.record_files SET content = content || '\\x00'::bytea WHERE extension = 'evt' AND record_key = ",
+         ".evt: the stored file does not match its SHA-256; nothing was written"},
+        {"AED10000007010326143005", nullptr, nullptr, nullptr}, // sound
+    };
+    PgConnection connection;
+    connect(connection);
+    std::vector<std::string> keys;
+    for (const Damage& d : cases) {
+        auto files = recordFiles(d.key, static_cast<int>(keys.size()), 30000);
+        if (d.change) d.change(files);
+        saveLocally("upload", d.key, files);
+        ASSERT_TRUE(SharedRepository(connection).push(indexEntry(d.key), false).ok()) << d.key;
+        if (d.serverChange) sql(std::string(d.serverChange) + "'" + d.key + "'");
+        keys.push_back(d.key);
+    }
+
+    enter("review");
+    RecordsIndex index;
+    std::map<std::string, SharedRepository::PullResult> results;
+    const Status stopped = SharedRepository(connection).pull(keys, index, {}, [&](const auto& r) { results[r.key] = r; });
+    ASSERT_TRUE(stopped.ok()) << stopped.message;
+    for (const Damage& d : cases) {
+        const SharedRepository::PullResult& r = results[d.key];
+        if (!d.says) {
+            EXPECT_TRUE(r.status.ok()) << r.status.message;
+            EXPECT_EQ(readFile(std::string("Repository/") + d.key + ".dat"), recordFiles(d.key, 6, 30000).at("dat"));
+            continue;
+        }
+        EXPECT_EQ(r.status.outcome, Outcome::Refused) << d.key << ": " << r.status.message;
+        EXPECT_NE(r.status.message.find(d.says), std::string::npos) << r.status.message;
+        EXPECT_EQ(index.FindRecord(d.key), -1) << d.key;
+    }
+    ASSERT_EQ(index.GetRecords().size(), 1u);
+    // Only the sound record's files, no staging folder.
+    std::set<std::string> left;
+    for (const auto& item : fs::directory_iterator("Repository")) left.insert(item.path().filename().string());
+    const std::string sound = cases[std::size(cases) - 1].key;
+    EXPECT_EQ(left, (std::set<std::string>{sound + ".au", sound + ".dat", sound + ".evt", sound + ".header"}));
+    // Nothing refused counts as downloaded.
+    EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.audit WHERE action = 'download' AND record_key <> $1", sound),
+              "0");
+}
+
 // Both clients hold the same key with different files; exactly one upload
 // wins and the stored files are all the winner's.
 TEST_F(SharedRepositoryTest, ConcurrentUploadsOfOneKeyHaveOneWinnerAndNothingMixed) {
     const int kRounds = 6;
     for (int round = 0; round < kRounds; ++round) {
         const std::string key = "ZUZ55500" + std::to_string(round) + "020326090000";
-        const auto filesA = recordFiles(10 + round), filesB = recordFiles(20 + round);
+        const auto filesA = recordFiles(key, 10 + round), filesB = recordFiles(key, 20 + round);
         std::vector<central::SharedRecordFile> readA, readB;
         saveLocally("a", key, filesA);
         const RecordEntry entryA = indexEntry(key);
@@ -224,7 +291,7 @@ TEST_F(SharedRepositoryTest, ConcurrentUploadsOfOneKeyHaveOneWinnerAndNothingMix
 // The uploading process dies between its row and its files: nothing of it
 // is visible then or afterwards, and the key is free again.
 TEST_F(SharedRepositoryTest, KilledUploadLeavesNothingVisible) {
-    saveLocally("upload", kKey, recordFiles(5));
+    saveLocally("upload", kKey, recordFiles(kKey, 5));
     const RecordEntry entry = indexEntry(kKey);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -271,14 +338,14 @@ TEST_F(SharedRepositoryTest, KilledUploadLeavesNothingVisible) {
 // has all its files byte for byte, no file lies there without its entry, no
 // staging folder is left, and pulling again completes the rest.
 TEST_F(SharedRepositoryTest, KilledPullLeavesWholeRecordsAndAConsistentIndex) {
-    constexpr int kRecords = 36; // more than one batch of the index
+    constexpr int kRecords = 70; // two whole batches of the index and a part
     std::vector<std::string> keys;
     std::map<std::string, std::map<std::string, std::string>> originals;
     PgConnection connection;
     connect(connection);
     for (int r = 0; r < kRecords; ++r) {
         const std::string key = "AED123456" + std::to_string(10 + r) + "010326143005";
-        originals[key] = recordFiles(100 + r, 60000);
+        originals[key] = recordFiles(key, 100 + r, 30000);
         saveLocally("upload", key, originals[key]);
         ASSERT_TRUE(SharedRepository(connection).push(indexEntry(key), false).ok()) << key;
         keys.push_back(key);
@@ -307,8 +374,10 @@ TEST_F(SharedRepositoryTest, KilledPullLeavesWholeRecordsAndAConsistentIndex) {
         return indexed.size();
     };
 
-    // Killed right after the step named, while the pull goes on.
-    const int killAfterStep[] = {2, 40, 65, 68};
+    // Killed right after the step named (two a record), while the pull goes
+    // on: in the first record, in the first batch, and just after the first
+    // batch entered the index, which is when the second has been fetched.
+    const int killAfterStep[] = {2, 40, 129, 132};
     std::size_t partial = 0;
     for (const int step : killAfterStep) {
         const std::string station = "killed-" + std::to_string(step);
@@ -353,7 +422,7 @@ TEST_F(SharedRepositoryTest, KilledPullLeavesWholeRecordsAndAConsistentIndex) {
 }
 
 TEST_F(SharedRepositoryTest, CancelledUploadIsRolledBack) {
-    saveLocally("upload", kKey, recordFiles(6));
+    saveLocally("upload", kKey, recordFiles(kKey, 6));
     PgConnection connection;
     connect(connection);
     int steps = 0;
@@ -369,13 +438,13 @@ TEST_F(SharedRepositoryTest, RolesHaveTheLeastRightsTheirWorkNeeds) {
     createLogin("rita_rev", "reviewer");
     createLogin("adam_adm", "administrator");
     createLogin("nobody_x", "");
-    saveLocally("ws", kKey, recordFiles(7));
+    saveLocally("ws", kKey, recordFiles(kKey, 7));
     {
         PgConnection uploader;
         connect(uploader, "alice_upl");
         ASSERT_TRUE(SharedRepository(uploader).push(indexEntry(kKey), false).ok());
     }
-    saveLocally("ws", "AED12345678020326143005", recordFiles(8));
+    saveLocally("ws", "AED12345678020326143005", recordFiles("AED12345678020326143005", 8));
 
     struct Case {
         const char* login;
@@ -438,7 +507,7 @@ TEST_F(SharedRepositoryTest, AuditTrailRecordsEverySessionStepWithItsUser) {
     createLogin("alice_upl", "uploader");
     createLogin("rita_rev", "reviewer");
     createLogin("adam_adm", "administrator");
-    saveLocally("ws", kKey, recordFiles(9));
+    saveLocally("ws", kKey, recordFiles(kKey, 9));
     PgConnection uploader, reviewer, administrator;
     connect(uploader, "alice_upl");
     connect(reviewer, "rita_rev");
@@ -495,7 +564,7 @@ TEST_F(SharedRepositoryTest, ListFiltersByStateDateAndSerialAndPages) {
     const char* keys[] = {"AED11111111010126100000", "AED11111111150226100000", "ZUZ22222222010326100000",
                           "HXU33333333200326100000", "AED11111111010326100000", "CARD_IMPORT_7"};
     for (int i = 0; i < 6; ++i) {
-        saveLocally("ws", keys[i], recordFiles(30 + i, 100));
+        saveLocally("ws", keys[i], recordFiles(keys[i], 30 + i, 50));
         ASSERT_TRUE(SharedRepository(connection).push(indexEntry(keys[i]), false).ok());
     }
     ASSERT_TRUE(SharedRepository(connection).review(keys[1], "reviewed", nullptr).ok());
@@ -574,7 +643,7 @@ TEST_F(SharedRepositoryTest, MigrationsRunOnceAndRefuseANewerSchema) {
 }
 
 TEST_F(SharedRepositoryTest, LostConnectionIsReportedAsUnreachable) {
-    saveLocally("ws", kKey, recordFiles(11));
+    saveLocally("ws", kKey, recordFiles(kKey, 11));
     PgConnection connection;
     connect(connection);
     const central::PgResult pid = connection.exec("SELECT pg_backend_pid()");

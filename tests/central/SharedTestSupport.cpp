@@ -2,6 +2,7 @@
 
 #include "central/SharedSchema.h"
 #include "storage/RecordsIndex.h"
+#include "support/LoadableRecordFiles.h"
 
 #include <wx/log.h>
 
@@ -64,17 +65,9 @@ void SharedRepositoryTest::createLogin(const std::string& login, const std::stri
     ASSERT_TRUE(granted.ok()) << granted.message;
 }
 
-std::map<std::string, std::string> SharedRepositoryTest::recordFiles(int salt, std::size_t datBytes) {
-    std::map<std::string, std::string> files;
-    const std::size_t sizes[] = {datBytes, 40, 2000, 300};
-    const char* extensions[] = {"dat", "evt", "au", "header"};
-    for (int f = 0; f < 4; ++f) {
-        std::string bytes(sizes[f], '\0');
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(salt) * 31 + f) & 0xFF);
-        files[extensions[f]] = bytes;
-    }
-    return files;
+std::map<std::string, std::string> SharedRepositoryTest::recordFiles(const std::string& key, int salt,
+                                                                     std::size_t frames) {
+    return loadableRecordFiles(key, salt, frames);
 }
 
 void SharedRepositoryTest::enter(const std::string& name) const {

@@ -37,8 +37,8 @@ protected:
     // Runs SQL as the superuser on the test's database; fails the test on error.
     void sql(const std::string& statement);
 
-    // The four files of a record, every byte value in each, told apart by salt.
-    static std::map<std::string, std::string> recordFiles(int salt, std::size_t datBytes = 70000);
+    // The four files of a record that loads, told apart by salt (see loadableRecordFiles).
+    static std::map<std::string, std::string> recordFiles(const std::string& key, int salt, std::size_t frames = 35000);
     // Writes the files into <workstation>/Repository and enters the record in its index.
     void saveLocally(const std::string& workstation, const std::string& key,
                      const std::map<std::string, std::string>& files, const std::string& surname = "Doe");
