@@ -40,7 +40,11 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     wxInitializer wx;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    // Each side rewrites its own file, as the program rewrites its own cache: on a
+    // file system that discards freed blocks, truncating the other side's file
+    // would charge one side for the other's writing.
     const wxString path = wxString::Format("/tmp/velyra-bench-%d_ecg.sig", static_cast<int>(::getpid()));
+    const wxString plainPath = wxString::Format("/tmp/velyra-bench-%d_plain.sig", static_cast<int>(::getpid()));
     const std::vector<uint8_t> ecg = oneHourOfEcg();
     const std::vector<uint8_t> bytes((kOneHour - 88) * 4, 0x5A);
     CountingProgress progress;
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         format.push_back(millisecondsOf([&] { velyra::writeEcgDisplayCache(ecg, path, progress); }));
         plain.push_back(millisecondsOf([&] {
-            wxFFile out(path, "wb");
+            wxFFile out(plainPath, "wb");
             constexpr std::size_t kChunk = 4096 * 4;
             for (std::size_t at = 0; at < bytes.size(); at += kChunk)
                 out.Write(bytes.data() + at, std::min(kChunk, bytes.size() - at));
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
         }));
     }
     wxRemoveFile(path);
+    wxRemoveFile(plainPath);
     std::printf("ecg_format\t%.2f\t%.2f\n", median(format), median(plain));
     return 0;
 }
