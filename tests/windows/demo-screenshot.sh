@@ -7,15 +7,15 @@ set -euo pipefail
 win=$(cd "$1" && pwd)
 out=$2
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+own_prefix=""
 if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX=$(mktemp -d /tmp/velyra-wine-demo.XXXXXX)
+  own_prefix=$WINEPREFIX
   export WINEPREFIX
-  trap 'rm -rf "$WINEPREFIX"' EXIT
   wine wineboot --init >/dev/null 2>&1
 fi
-
 inner=$(mktemp)
-trap 'rm -f "$inner"; [ -n "${own_prefix:-}" ] && rm -rf "$WINEPREFIX"' EXIT
+trap 'rm -f "$inner"; [ -n "$own_prefix" ] && rm -rf "$own_prefix"' EXIT
 cat >"$inner" <<'INNER'
 set -u
 workdir=$(mktemp -d /tmp/velyra-demo.XXXXXX)
@@ -49,10 +49,17 @@ main=$(wait_for 'Velyra - Demo' 120) || {
 }
 sleep 5 # let it paint
 echo "demo-screenshot: main window \"$(xdotool getwindowname "$main")\""
-[ -n "${STEPS_SHOTS:-}" ] && import -window root "$STEPS_SHOTS-1-home.png"
-# Home page: the emulated ZUZ; its page: "ZUZ Data", which connects and lists the incidents.
-eval "$NAVIGATE"
-viewer=$(wait_for "$VIEWER_TITLE" 60) || {
+import -window root "${OUT%.png}-main.png"
+# The home page's first button is the emulated ZUZ, its page's first "ZUZ
+# Data", which connects and lists the incidents; a double click on the first
+# downloads it and opens the viewer. Xvfb has no window manager, so clicks,
+# not keys, at the buttons' places in the window.
+click "$main" 244 67
+click "$main" 244 67
+sleep 25 # the emulated ZUZ's connection
+import -window root "${OUT%.png}-list.png"
+xdotool mousemove --window "$main" "${ROW_X:-200}" "${ROW_Y:-110}" click --repeat 2 --delay 150 1
+viewer=$(wait_for 'Untitled' 90) || {
   echo "demo-screenshot: no viewer within a minute" >&2
   import -window root "$OUT" 2>/dev/null || true
   finish 1
