@@ -55,10 +55,10 @@ import -window root "${OUT%.png}-main.png"
 # downloads it and opens the viewer. Xvfb has no window manager, so clicks,
 # not keys, at the buttons' places in the window.
 click "$main" 244 67
-click "$main" 244 67
+click "$main" 244 34
 sleep 25 # the emulated ZUZ's connection
 import -window root "${OUT%.png}-list.png"
-xdotool mousemove --window "$main" "${ROW_X:-200}" "${ROW_Y:-110}" click --repeat 2 --delay 150 1
+xdotool mousemove --window "$main" "${ROW_X:-300}" "${ROW_Y:-85}" click --repeat 2 --delay 150 1
 viewer=$(wait_for 'Untitled' 90) || {
   echo "demo-screenshot: no viewer within a minute" >&2
   import -window root "$OUT" 2>/dev/null || true
