@@ -63,7 +63,8 @@ pot:
 # driver launcher into build-windows/run (MinGW-w64, the wxWidgets that
 # scripts/install-windows-deps.sh builds once per machine into
 # $(VELYRA_WINDOWS_CACHE)); `make test-windows` runs core_tests.exe, the window
-# and the command line under wine, and the launcher for both widths;
+# and the command line under wine, the launcher for both widths and the
+# installer's silent install and uninstall;
 # `make windows-installer` makes the NSIS installer. Not part of `test`:
 # the toolchain, wine and the toolkit build take about 1 GB and most of an hour.
 WINDOWS_BUILD_DIR ?= build-windows
@@ -79,13 +80,15 @@ windows: windows-deps
 	@cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target velyra velyra-cli driver-launcher run_folder translations
 
-test-windows: windows build
+test-windows: windows-installer configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velyra-cli
 	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target core_tests
 	@mkdir -p $(WINDOWS_BUILD_DIR)/x64 $(WINDOWS_BUILD_DIR)/x86
 	x86_64-w64-mingw32-g++ $(WINDOWS_FLAGS) -o $(WINDOWS_BUILD_DIR)/x64/driver-launcher.exe src/launcher/WindowsMain.cpp
 	i686-w64-mingw32-g++ $(WINDOWS_FLAGS) -o $(WINDOWS_BUILD_DIR)/x86/driver-launcher.exe src/launcher/WindowsMain.cpp
 	@bash tests/launcher/windows/wine-test.sh $(WINDOWS_BUILD_DIR)
 	@bash tests/windows/run.sh $(WINDOWS_BUILD_DIR) $(BUILD_DIR)
+	@bash tests/windows/installer-test.sh $(WINDOWS_BUILD_DIR)
 
 # Velyra-Setup-<version>.exe in build-windows; VELYRA_WINDOWS_DRIVERS=DIR adds
 # the vendors' driver packages (DIR/x64/doinstx64.exe, DIR/x86/doinstx86.exe),

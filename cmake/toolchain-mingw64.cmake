@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the POSIX thread
 # model, for std::thread and std::mutex) against the wxWidgets that
-# scripts/install-windows-deps.sh builds into the cache. `make windows` uses it.
+# scripts/install-windows-deps.sh builds into the cache, with libdeflate. `make windows` uses it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(VELYRA_MINGW_HOST x86_64-w64-mingw32)
@@ -17,7 +17,15 @@ endif()
 set(VELYRA_WX_PREFIX ${VELYRA_WINDOWS_CACHE}/wx-${VELYRA_MINGW_HOST})
 set(WX_CONFIG ${VELYRA_WX_PREFIX}/bin/wx-config CACHE FILEPATH "wx-config of the cross-built wxWidgets")
 
-set(CMAKE_FIND_ROOT_PATH /usr/${VELYRA_MINGW_HOST} ${VELYRA_WX_PREFIX})
+set(VELYRA_DEPS_PREFIX ${VELYRA_WINDOWS_CACHE}/deps-${VELYRA_MINGW_HOST})
+
+# pkg-config sees only the libraries built for Windows, never the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} ${VELYRA_DEPS_PREFIX}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+# Static zlib, as the toolkit links it: no zlib1.dll beside the programs.
+set(ZLIB_USE_STATIC_LIBS ON)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VELYRA_MINGW_HOST} ${VELYRA_WX_PREFIX} ${VELYRA_DEPS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Windows toolchain for `make windows` and `make test-windows`:
-# MinGW-w64, wine, NSIS (scripts/packages/windows.txt), and wxWidgets 3.2
-# cross-built from Debian's own source package into a cache outside the build
+# MinGW-w64, wine, NSIS (scripts/packages/windows.txt), and libdeflate and wxWidgets 3.2
+# cross-built from Debian's own source packages into a cache outside the build
 # folder ($VELYRA_WINDOWS_CACHE, default /var/cache/velyra-windows), so that
 # it is built once per machine. Idempotent: does nothing when all is there.
 # Kept apart from install-deps.sh: the everyday build and CI need none of it.
@@ -39,9 +39,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO "${APT[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# --- wxWidgets 3.2 for Windows, from Debian's source package ----------------
 WX_PREFIX="$CACHE/wx-$HOST"
-if [ -x "$WX_PREFIX/bin/wx-config" ]; then
+DEPS_PREFIX="$CACHE/deps-$HOST"
+if [ -x "$WX_PREFIX/bin/wx-config" ] && [ -f "$DEPS_PREFIX/lib/pkgconfig/libdeflate.pc" ]; then
   exit 0
 fi
 
@@ -63,28 +63,64 @@ fi
 
 $SUDO mkdir -p "$CACHE"
 $SUDO chown "$(id -u):$(id -g)" "$CACHE"
+
+# Fetches Debian's source package $1 into the current folder and unpacks it
+# into $2. apt checks the .dsc against the signed Sources index, dpkg-source
+# checks the tarballs against the .dsc (and the .dsc's own signature when the
+# uploaders' keyring, Debian's debian-keyring, is installed; else it warns and
+# goes on).
+fetch_debian_source() {
+  echo "install-windows-deps: fetching Debian's $1 source package"
+  apt-get source --download-only "$1" >/dev/null 2>&1 \
+    || { echo "install-windows-deps: apt-get source $1 failed" >&2; exit 1; }
+  local dsc
+  dsc=$(ls "$1"_*.dsc)
+  dpkg-source --require-valid-signature -x "$dsc" "$2" >/dev/null 2>&1 \
+    || dpkg-source -x "$dsc" "$2" >/dev/null
+  echo "install-windows-deps: checked and unpacked $dsc"
+}
+
+launcher=""
+if command -v ccache >/dev/null; then launcher="ccache "; fi
+
+# --- libdeflate for Windows (record archives), from Debian's source package --
+if [ ! -f "$DEPS_PREFIX/lib/pkgconfig/libdeflate.pc" ]; then
+  work="$CACHE/build-libdeflate"
+  rm -rf "$work"
+  mkdir -p "$work"
+  (
+    cd "$work"
+    fetch_debian_source libdeflate src
+    cd src
+    nice -n 10 make -j"${WINDOWS_JOBS:-2}" CC="$launcher$HOST-gcc-posix" AR="$HOST-ar" \
+      libdeflatestatic.lib >make.out 2>&1 || { tail -40 make.out >&2; exit 1; }
+    mkdir -p "$DEPS_PREFIX/include" "$DEPS_PREFIX/lib/pkgconfig"
+    install -m644 libdeflate.h "$DEPS_PREFIX/include/"
+    install -m644 libdeflatestatic.lib "$DEPS_PREFIX/lib/libdeflate.a"
+    version=$(sed -n 's/^#define LIBDEFLATE_VERSION_STRING[[:space:]]*"\(.*\)"/\1/p' libdeflate.h)
+    sed -e "s|@PREFIX@|$DEPS_PREFIX|" -e "s|@LIBDIR@|$DEPS_PREFIX/lib|" \
+        -e "s|@INCDIR@|$DEPS_PREFIX/include|" -e "s|@VERSION@|$version|" \
+        libdeflate.pc.in >"$DEPS_PREFIX/lib/pkgconfig/libdeflate.pc"
+  )
+  rm -rf "$work"
+  echo "install-windows-deps: libdeflate built into $DEPS_PREFIX"
+fi
+
+# --- wxWidgets 3.2 for Windows, from Debian's source package ----------------
+if [ -x "$WX_PREFIX/bin/wx-config" ]; then
+  exit 0
+fi
 work="$CACHE/build-wx"
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-# apt checks the .dsc against the signed Sources index, dpkg-source checks the
-# tarballs against the .dsc (and the .dsc's own signature when the uploaders'
-# keyring, Debian's debian-keyring, is installed; else it warns and goes on).
-echo "install-windows-deps: fetching Debian's wxwidgets3.2 source package"
-apt-get source --download-only wxwidgets3.2 >/dev/null 2>&1 \
-  || { echo "install-windows-deps: apt-get source wxwidgets3.2 failed" >&2; exit 1; }
-dsc=$(ls wxwidgets3.2_*.dsc)
-dpkg-source --require-valid-signature -x "$dsc" wx >/dev/null 2>&1 \
-  || dpkg-source -x "$dsc" wx
-echo "install-windows-deps: checked and unpacked $dsc"
+fetch_debian_source wxwidgets3.2 wx
 
 # Static libraries of the parts the program uses (base, core, adv, media) with
 # the MSW port; Debian's repacked source has no bundled png/jpeg/tiff/expat,
 # and the program needs none of them (pictures are SVG, rendered by nanosvg;
 # wxSVGFileDC, which would need libpng, is not used).
 mkdir -p wx/build-msw
-launcher=""
-if command -v ccache >/dev/null; then launcher="ccache "; fi
 cd wx/build-msw
 ../configure --host=$HOST --build="$(gcc -dumpmachine)" --prefix="$WX_PREFIX" \
   CC="$launcher$HOST-gcc-posix" CXX="$launcher$HOST-g++-posix" \

@@ -6,7 +6,8 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
-add_library(test_support STATIC support/TempWorkDir.cpp)
+add_library(test_support STATIC support/TempWorkDir.cpp support/ProcessState.cpp
+                                support/windows/ProcessState.cpp support/windows/RunCommand.cpp)
 target_include_directories(test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_support PUBLIC GTest::gtest)
 
@@ -22,6 +23,7 @@ list(REMOVE_ITEM CORE_TESTS
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/CliConventionsTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/CliTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/CrashConsistencyTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/cli/DataCellCliTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/RecordsCommandTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/ServiceVerbsTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/ZuzCliTest.cpp
@@ -29,16 +31,9 @@ list(REMOVE_ITEM CORE_TESTS
   # BioSig to read outputs back with
   ${CMAKE_CURRENT_SOURCE_DIR}/export/EdfExportTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/export/CaseReportTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/storage/RepositoryInteropTest.cpp
-  # they switch the zone through TZ with Olson names (the Windows C library
-  # knows neither), or test POSIX file modes, resource limits and symbolic links
-  ${CMAKE_CURRENT_SOURCE_DIR}/devices/DataCellLinkTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/devices/PadLinkTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/security/PasswordTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/storage/IncidentRepositoryTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/storage/RecordArchiverTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/storage/RecordsIndexTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/storage/WfdbSessionTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/storage/RepositoryInteropTest.cpp)
+# Single tests that need what Windows lacks (zones named in TZ, POSIX file
+# modes, file size limits, symbolic links, a POSIX shell) skip themselves with the reason.
 add_executable(core_tests ${CORE_TESTS})
 target_link_libraries(core_tests PRIVATE velyra_simulation velyra_devices velyra_core wx::base test_support
                                          GTest::gtest_main)
@@ -48,5 +43,6 @@ set(TEST_DEFINITIONS
   VELYRA_TEST_DATA_DIR="Z:${PROJECT_SOURCE_DIR}/tests/data"
   VELYRA_RUN_DIR="Z:${VELYRA_RUN_DIR}")
 target_compile_definitions(core_tests PRIVATE ${TEST_DEFINITIONS})
-target_sources(core_tests PRIVATE fuzz/FuzzTargets.cpp fuzz/FuzzRegressionTest.cpp)
+target_sources(core_tests PRIVATE fuzz/FuzzTargets.cpp fuzz/FileTargets.cpp fuzz/DeviceTargets.cpp
+                                  fuzz/FuzzRegressionTest.cpp)
 target_compile_definitions(core_tests PRIVATE VELYRA_FUZZ_REGRESSIONS="Z:${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions")

@@ -1,11 +1,13 @@
 #include "storage/ParallelDeflate.h"
 
+#include "storage/FilesystemPath.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <sys/stat.h>
+#include <fstream>
 #include <memory>
+#include <system_error>
 
 namespace velyra {
 namespace {
@@ -35,24 +37,24 @@ ZipEntryData deflateWith(libdeflate_compressor* compressor, std::vector<std::uin
 }
 
 // The whole file, unless it is larger than a whole buffer may be.
-ParallelDeflate::Outcome readWhole(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+ParallelDeflate::Outcome readWhole(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream file(path, std::ios::binary);
     if (!file) return ParallelDeflate::Outcome::Unreadable;
     // Sized by the length seen now, read to the end whatever it is then.
-    struct stat seen {};
-    const std::size_t expected = fstat(fileno(file.get()), &seen) == 0 && seen.st_size > 0
-                                     ? static_cast<std::size_t>(seen.st_size)
-                                     : 0;
+    std::error_code error;
+    const std::uintmax_t seen = std::filesystem::file_size(path, error);
+    const std::size_t expected =
+        error ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(seen, ParallelDeflate::kLargestWhole));
     bytes.resize(std::min<std::size_t>(expected + 1, ParallelDeflate::kLargestWhole));
     std::size_t have = 0;
     for (;;) {
-        const std::size_t got = std::fread(bytes.data() + have, 1, bytes.size() - have, file.get());
-        have += got;
+        file.read(reinterpret_cast<char*>(bytes.data() + have), static_cast<std::streamsize>(bytes.size() - have));
+        have += static_cast<std::size_t>(file.gcount());
         if (have < bytes.size()) break;
         if (bytes.size() >= ParallelDeflate::kLargestWhole) return ParallelDeflate::Outcome::TooLargeToHold;
         bytes.resize(std::min<std::size_t>(bytes.size() * 2, ParallelDeflate::kLargestWhole));
     }
-    if (std::ferror(file.get())) return ParallelDeflate::Outcome::Unreadable;
+    if (file.bad()) return ParallelDeflate::Outcome::Unreadable;
     bytes.resize(have);
     return ParallelDeflate::Outcome::Ready;
 }
@@ -61,7 +63,7 @@ ParallelDeflate::Outcome readWhole(const std::string& path, std::vector<std::uin
 
 ParallelDeflate::ParallelDeflate(const std::vector<wxString>& paths, int level)
     : level_(level), results_(paths.size()), done_(paths.size(), false) {
-    for (const wxString& path : paths) paths_.emplace_back(path.fn_str());
+    for (const wxString& path : paths) paths_.push_back(toFilesystemPath(path));
     const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     window_ = cores + 2;
     for (unsigned i = 0; i < cores && i < paths_.size(); ++i) workers_.emplace_back([this] { work(); });

@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,7 +44,7 @@ public:
 private:
     void work();
 
-    std::vector<std::string> paths_; // file-system names, made before any worker starts
+    std::vector<std::filesystem::path> paths_; // file-system names, made before any worker starts
     int level_;
     std::vector<Result> results_;
     std::vector<bool> done_;

@@ -2,6 +2,7 @@
 
 #include "storage/ZipDirectory.h"
 
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/zipstrm.h>
 
@@ -63,7 +64,7 @@ std::uint8_t* ZipEntryInflater::Buffer::reserve(std::size_t size) {
 }
 
 ZipEntryInflater::Reader::Reader(const wxString& path)
-    : file(std::fopen(path.fn_str(), "rb")), decompressor(libdeflate_alloc_decompressor()) {
+    : file(wxFopen(path, "rb")), decompressor(libdeflate_alloc_decompressor()) {
     if (file && fseeko(file.get(), 0, SEEK_END) == 0) length = ftello(file.get());
 }
 

@@ -2,6 +2,7 @@
 
 #include "devices/ConsoleLines.h"
 #include "devices/reader/ReaderPort.h"
+#include "support/ProcessState.h"
 #include "wxUtility/BigEndian.h"
 
 #include <gtest/gtest.h>
@@ -271,10 +272,8 @@ TEST_P(DataCellLinkTransportTest, RunningEmulatedClockCountsOnAlsoAfterAWrite) {
 }
 
 TEST_P(DataCellLinkTransportTest, ClockWriteEastOfUtcAtMonthEnd) {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
+    if (!test::zoneNamesFollowTz()) GTEST_SKIP() << "TZ cannot name a zone with daylight saving here";
+    const test::ScopedEnv berlin("TZ", "Europe/Berlin");
     {
         EmulatedCell e(GetParam());
         auto link = e.link();
@@ -293,11 +292,6 @@ TEST_P(DataCellLinkTransportTest, ClockWriteEastOfUtcAtMonthEnd) {
         EXPECT_EQ(r[2], 0x21);
         EXPECT_EQ(r[4], 0x31);
     }
-    if (old)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_P(DataCellLinkTransportTest, MeasureBlockRead) {

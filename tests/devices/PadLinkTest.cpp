@@ -4,6 +4,7 @@
 #include "devices/zuz/PadLink.h"
 #include "devices/ZuzTestSupport.h"
 #include "simulation/ZuzEmulator.h"
+#include "support/ProcessState.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -97,19 +98,8 @@ TEST_F(PadLinkTest, SerialNumberReplies) {
 // The ZUZ keeps UTC; the link converts with the zone's rule for the
 // date-time itself, so a summer and a winter time both come back as set.
 TEST_F(PadLinkTest, ClockSetAndReadAcrossDaylightSaving) {
-    struct Zone {
-        explicit Zone(const char* tz) : had(std::getenv("TZ") != nullptr), saved(had ? std::getenv("TZ") : "") {
-            ::setenv("TZ", tz, 1);
-            ::tzset();
-        }
-        ~Zone() {
-            if (had) ::setenv("TZ", saved.c_str(), 1);
-            else ::unsetenv("TZ");
-            ::tzset();
-        }
-        bool had;
-        std::string saved;
-    } berlin("Europe/Berlin");
+    if (!test::zoneNamesFollowTz()) GTEST_SKIP() << "TZ cannot name a zone with daylight saving here";
+    const test::ScopedEnv berlin("TZ", "Europe/Berlin");
 
     struct Case {
         wxDateTime local;

@@ -201,7 +201,7 @@ TEST(Incident, TemporaryVoiceFileAndClear) {
     ASSERT_FALSE(path.empty());
     EXPECT_TRUE(wxFileName(path).GetFullName().StartsWith("SavVlrAU"));
     EXPECT_FALSE(incident.voiceFileStored());
-    EXPECT_EQ(32u, readFile(std::string(path.fn_str())).size());
+    EXPECT_EQ(32u, readFile(path.ToStdString()).size());
 
     incident.ecg() = SampleBuffer(200, 128);
     ASSERT_EQ(0, incident.formatEcgForDisplay());

@@ -2,6 +2,7 @@
 #include "security/PasswordStore.h"
 #include "wxUtility/md5.h"
 
+#include "support/ProcessState.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -81,22 +82,21 @@ TEST_F(PasswordStore, FailedWriteKeepsTheOldPair) {
 // it is its owner's alone, whatever the umask, also when an earlier version
 // left it readable to others.
 TEST(PasswordStoreFile, IsReadableByItsOwnerOnly) {
+    if (!test::posixFileSystem()) GTEST_SKIP() << "the store is the registry here, not a file";
     test::TempWorkDir home;
     // HOME, the umask and the application (whose standard paths place the
     // store) are the process's: all are put back whatever happens.
+    const test::ScopedEnv homeHere("HOME", home.path().c_str());
     struct Restore {
-        std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
         mode_t umask = ::umask(022);
         wxAppConsole* app = wxAppConsole::GetInstance();
         ~Restore() {
             wxAppConsole::SetInstance(app);
             ::umask(umask);
-            ::setenv("HOME", home.c_str(), 1);
         }
     } restore;
     wxAppConsole app;
     wxAppConsole::SetInstance(&app);
-    ::setenv("HOME", home.path().c_str(), 1);
     const std::string path = home.path() + "/.velyratest";
     auto mode = [&path] {
         struct stat st {};

@@ -107,6 +107,7 @@ TEST(IncidentRepository, SavedRecordsLoadBackSampleForSample) {
 // The voice arrives in a private temporary file: in the repository it must
 // follow the umask like the record's other files.
 TEST(IncidentRepository, RecordFilesFollowTheUmask) {
+    if (!posixFileSystem()) GTEST_SKIP() << "no POSIX file modes here";
     for (const mode_t mask : {022, 027, 077}) {
         SCOPED_TRACE(mask);
         RepositoryFixture f;
@@ -328,8 +329,7 @@ TEST(IncidentRepository, HeaderOfAnUndatedIncidentIsStampedWithTheLocalTimeOfSav
     ScopedEnv tz("TZ", "IST-5:30");
     RepositoryFixture f;
     auto stamp = [](std::time_t t) {
-        std::tm local{};
-        ::localtime_r(&t, &local);
+        const std::tm local = localTime(t);
         char text[32];
         std::strftime(text, sizeof text, "%H:%M:%S %d/%m/%Y", &local);
         return std::string(text);

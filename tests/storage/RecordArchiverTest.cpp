@@ -2,6 +2,7 @@
 
 #include "storage/RecordsIndex.h"
 #include "storage/StorageTestSupport.h"
+#include "support/ProcessState.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,10 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
-
-#include <sys/resource.h>
 
 namespace velyra {
 namespace {
@@ -476,18 +474,15 @@ TEST_F(RecordArchiverTest, AFailedExportLeavesNoArchiveAndKeepsAnEarlierOne) {
     writeFiles("Repository", {{"k.header", "h"}, {"k.dat", noise}});
     test::writeFile(archive, "the previous archive");
 
-    struct rlimit previous;
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 20000; // a full disk after 20 kB
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     test::LogCapture log;
     RecordingArchiveUi full;
     full.saveAnswer = archive;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int result = RecordArchiver(&index).ExportRecords(full, {"k"});
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    int result;
+    {
+        const test::ScopedFileSizeLimit fullDisk(20000); // a full disk after 20 kB
+        if (!fullDisk.applied()) GTEST_SKIP() << "no limit of file sizes here";
+        result = RecordArchiver(&index).ExportRecords(full, {"k"});
+    }
 
     EXPECT_EQ(RecordArchiver::kArchiveNotWritten, result);
     EXPECT_EQ("the previous archive", test::readFile(archive));
@@ -507,6 +502,7 @@ TEST_F(RecordArchiverTest, AFailedExportLeavesNoArchiveAndKeepsAnEarlierOne) {
 
 // A link named details.db must not carry patient details anywhere, on export or on import.
 TEST_F(RecordArchiverTest, DetailsAreNeverWrittenThroughALinkNorLeftBehind) {
+    if (!test::posixFileSystem()) GTEST_SKIP() << "symbolic links are not for everyone here";
     const std::string target = root.path() + "/elsewhere.txt";
     test::writeFile(target, "someone else's file");
     fs::create_directories(root.path() + "/a");

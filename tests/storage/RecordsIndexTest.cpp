@@ -1,15 +1,13 @@
 #include "storage/RecordsIndex.h"
 
 #include "storage/StorageTestSupport.h"
+#include "support/ProcessState.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <sstream>
-
-#include <sys/resource.h>
 
 namespace velyra {
 namespace {
@@ -236,6 +234,7 @@ TEST(RecordsIndex, ReadsAFieldBackAsItWasShownToTheUser) {
 
 // A full disk or a crash while saving must leave the previous index whole.
 TEST(RecordsIndex, AFailedSaveKeepsThePreviousFileAndRetries) {
+    if (!test::posixFileSystem()) GTEST_SKIP() << "no POSIX file modes here";
     test::TempWorkDir dir;
     RecordsIndex index;
     ASSERT_EQ(0, index.AddRecord(entry("first", "Subject0001")));
@@ -246,16 +245,13 @@ TEST(RecordsIndex, AFailedSaveKeepsThePreviousFileAndRetries) {
         ASSERT_EQ(0, index.AddRecord(entry(wxString::Format("key%03d", i), wxString::Format("Subject%04d", i))));
 
     // Writes past 1000 bytes fail as on a full disk.
-    struct rlimit previous;
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 1000;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
     test::LogCapture log;
-    const bool saved = index.Save();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved;
+    {
+        const test::ScopedFileSizeLimit fullDisk(1000);
+        if (!fullDisk.applied()) GTEST_SKIP() << "no limit of file sizes here";
+        saved = index.Save();
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(before, dir.read("cache.db"));

@@ -3,6 +3,7 @@
 #include "events/Incident.h"
 #include "events/TestCatalogue.h"
 #include "storage/StorageTestSupport.h"
+#include "support/ProcessState.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -58,26 +59,5 @@ inline std::vector<std::string> logLines(const LogCapture& log, char level) {
         if (line[0] == level) out.push_back(line.substr(2));
     return out;
 }
-
-// Sets or removes an environment variable for one scope (TZ is applied at once).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-        ::tzset();
-    }
-    ~ScopedEnv() {
-        if (hadOld_) ::setenv(name_.c_str(), old_.c_str(), 1);
-        else ::unsetenv(name_.c_str());
-        ::tzset();
-    }
-
-private:
-    std::string name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 } // namespace velyra::test

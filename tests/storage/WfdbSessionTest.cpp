@@ -2,11 +2,11 @@
 // signal files, and what readers do with damaged or foreign records.
 #include "storage/wfdb/Session.h"
 
+#include "support/ProcessState.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <optional>
 #include <vector>
@@ -151,7 +151,7 @@ TEST(WfdbReader, GivesAClearResultForEveryDamagedOrForeignRecord) {
         SCOPED_TRACE(c.name);
         test::TempWorkDir dir;
         if (c.header) dir.write("R.header", *c.header);
-        if (c.dataIsPipe) ASSERT_EQ(0, ::mkfifo("R.dat", 0600));
+        if (c.dataIsPipe) ASSERT_TRUE(test::makeNonRegularFile("R.dat"));
         else if (!c.data.empty()) dir.write("R.dat", c.data);
 
         Session in;

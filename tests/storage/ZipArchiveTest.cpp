@@ -111,13 +111,18 @@ TEST_F(ZipArchiveTest, WhatIsWrittenOtherZipReadersTakeWhole) {
             EXPECT_TRUE(read[i].content == contents[i]) << read[i].name;
             EXPECT_TRUE(read[i].verified) << read[i].name;
         }
-        const test::CommandResult unzip = test::runCommand("unzip -tq '" + archive + "'");
-        EXPECT_EQ(0, unzip.status) << unzip.out;
+        if (test::shellCommandsRun()) { // Info-ZIP's own check too, where it is at hand
+            const test::CommandResult unzip = test::runCommand("unzip -tq '" + archive + "'");
+            EXPECT_EQ(0, unzip.status) << unzip.out;
+        }
     }
     // Incompressible bytes are stored, the rest deflated, and the archive is smaller than its files.
-    const test::CommandResult listing = test::runCommand("unzip -Zv '" + archive + "' | grep 'compression method'");
-    EXPECT_EQ(contents.size(), static_cast<std::size_t>(std::count(listing.out.begin(), listing.out.end(), '\n')));
-    EXPECT_NE(std::string::npos, listing.out.find("stored")) << listing.out;
+    if (test::shellCommandsRun()) {
+        const test::CommandResult listing =
+            test::runCommand("unzip -Zv '" + archive + "' | grep 'compression method'");
+        EXPECT_EQ(contents.size(), static_cast<std::size_t>(std::count(listing.out.begin(), listing.out.end(), '\n')));
+        EXPECT_NE(std::string::npos, listing.out.find("stored")) << listing.out;
+    }
     EXPECT_LT(fs::file_size(archive), large.size() / 10);
 }
 
@@ -131,6 +136,7 @@ TEST_F(ZipArchiveTest, EntriesComeBackInTheirOrderWhateverFinishesFirst) {
         test::writeFile(paths.back().ToStdString(), contents.back());
     }
     paths.push_back(dir.path() + "/missing");
+    paths.push_back(dir.path()); // a folder
     ParallelDeflate deflater(paths, 6);
     for (std::size_t i = 0; i < contents.size(); ++i) {
         ParallelDeflate::Result result = deflater.next();
@@ -138,6 +144,7 @@ TEST_F(ZipArchiveTest, EntriesComeBackInTheirOrderWhateverFinishesFirst) {
         EXPECT_EQ(contents[i].size(), result.data.size) << i;
         EXPECT_EQ(i % 3 == 0, result.data.deflated) << i;
     }
+    EXPECT_EQ(ParallelDeflate::Outcome::Unreadable, deflater.next().outcome);
     EXPECT_EQ(ParallelDeflate::Outcome::Unreadable, deflater.next().outcome);
 }
 

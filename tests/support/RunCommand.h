@@ -9,6 +9,10 @@ struct CommandResult {
     std::string out; // standard output and standard error together
 };
 
+// Whether shell command lines run here: a POSIX shell and its tools (not on Windows,
+// where both functions below give status -1).
+bool shellCommandsRun();
+
 // Runs a shell command line as a script would, capturing everything it prints.
 CommandResult runCommand(const std::string& commandLine);
 

@@ -7,7 +7,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 setup=$(ls "$build"/Velyra-Setup-*.exe | head -1)
 version=$(basename "$setup" .exe | sed 's/^Velyra-Setup-//')
-export WINEPREFIX=$(mktemp -d "$build/wineprefix-install.XXXXXX") WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$(mktemp -d /tmp/velyra-wine-install.XXXXXX) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 wine wineboot --init >/dev/null 2>&1
 

@@ -8,7 +8,8 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+WINEPREFIX=$(mktemp -d /tmp/velyra-wine-launcher.XXXXXX)
+export WINEPREFIX WINEDEBUG=-all
 # wine installs its Mono and Gecko on first use of a prefix unless told not to.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -33,7 +34,7 @@ check() { # name, expected, actual
 start="Running dpinst depending on the underlying platform"
 width_line="We are on a 64 bit OS." # wine64's prefix is a 64-bit Windows
 runs=$(mktemp -d "$build/runs.XXXXXX")
-trap 'rm -rf "$runs"' EXIT
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$runs" "$WINEPREFIX"' EXIT
 
 for width in x64 x86; do
   launcher="$build/$width/driver-launcher.exe"

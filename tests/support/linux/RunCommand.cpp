@@ -22,6 +22,8 @@ int runCapturing(const std::string& commandLine, std::string& out) {
 
 } // namespace
 
+bool shellCommandsRun() { return true; }
+
 CommandResult runCommand(const std::string& commandLine) {
     CommandResult result{-1, {}};
     result.status = runCapturing(commandLine + " 2>&1", result.out);
