@@ -7,6 +7,7 @@
 #include "storage/RecordLimits.h"
 #include "storage/RecordStaging.h"
 #include "storage/ZipArchiveWriter.h"
+#include "storage/ZipDirectory.h"
 #include "storage/ZipEntryInflater.h"
 #include "storage/ZipLinkEntries.h"
 #include "storage/RecordsIndex.h"
@@ -53,6 +54,17 @@ wxString entryKey(const wxString& name) {
     const size_t cut = name.find_last_of("/\\:");
     const wxString last = cut == wxString::npos ? name : name.Mid(cut + 1);
     return wxFileName(last, wxPATH_UNIX).GetName();
+}
+
+// The same rule for a name as the archive stores it.
+bool isPlainStoredName(const std::string& stored) {
+    if (stored.empty() || stored == "." || stored == "..") return false;
+    // Bytewise: none of these bytes can be part of a longer character in UTF-8
+    // or in the old DOS code page, whatever the name turns out to be in.
+    for (unsigned char c : stored) {
+        if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
 }
 
 enum class Extracted { Done, TooLarge, Failed };
@@ -304,6 +316,7 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
     removeWorkingDetails();
     // A link stored in the archive is never taken, not even as a file holding its text.
     const std::set<std::string> links = FindZipLinkEntries(path);
+    const std::vector<ZipDirectoryEntry> directory = ReadZipDirectory(path);
     const auto isLinkEntry = [&](const wxZipEntry& entry) {
         return links.count(std::string(entry.GetInternalName().utf8_str())) != 0;
     };
@@ -334,12 +347,18 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
         progress.update(std::min(++number, total));
         inflater->moveTo(number - 1);
         const wxString name = entry->GetInternalName();
-        const wxString key = entryKey(name);
+        // The toolkit reads a stored name as a path of the system it runs on,
+        // so on Windows a drive or a backslash can vanish from it: the name is
+        // judged as stored as well, and shown as stored.
+        const std::string* stored = number <= static_cast<int>(directory.size()) ? &directory[number - 1].name : nullptr;
+        wxString shown = stored ? wxString::FromUTF8(stored->data(), stored->size()) : name;
+        if (shown.empty()) shown = name;
+        const wxString key = entryKey(shown);
         const auto refuse = [&](const wxString& reason) {
-            wxLogError("%s", "Refused archive entry \"" + name + "\": " + reason + ". Record " + key + " is skipped.");
+            wxLogError("%s", "Refused archive entry \"" + shown + "\": " + reason + ". Record " + key + " is skipped.");
             if (!key.empty()) state.skipRecord(key);
         };
-        if (entry->IsDir() || !IsPlainEntryName(name)) {
+        if (entry->IsDir() || !IsPlainEntryName(name) || (stored && !isPlainStoredName(*stored))) {
             refuse("only a bare file name may be extracted");
             continue;
         }
