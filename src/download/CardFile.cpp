@@ -20,10 +20,10 @@ bool CardFile::readAt(long long offset, uint8_t* buffer, std::size_t count) {
     return file_.Read(buffer, count) == count;
 }
 
-SectorRead CardFile::readSector(long sector, uint8_t* buffer) {
+SectorRead CardFile::readSector(std::int64_t sector, uint8_t* buffer) {
     if (!open_) return SectorRead::Missing;
     if (sector < 0 || sector >= sectorCount()) return SectorRead::BeyondEnd;
-    return readAt(static_cast<long long>(sector) * kSectorSize, buffer, kSectorSize) ? SectorRead::Ok
+    return readAt(sector * kSectorSize, buffer, kSectorSize) ? SectorRead::Ok
                                                                                       : SectorRead::Failed;
 }
 

@@ -20,9 +20,9 @@ public:
     bool exists() const { return open_; }
     // Bytes in the file; 0 when it does not exist.
     long long size() const { return size_; }
-    long sectorCount() const { return static_cast<long>(size_ / kSectorSize); }
+    std::int64_t sectorCount() const { return size_ / kSectorSize; }
 
-    SectorRead readSector(long sector, uint8_t* buffer) override;
+    SectorRead readSector(std::int64_t sector, uint8_t* buffer) override;
     // `count` bytes from `offset`; false when they are not all there.
     bool readAt(long long offset, uint8_t* buffer, std::size_t count);
     // Up to `count` bytes from the start; how many there were.

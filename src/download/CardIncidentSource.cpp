@@ -44,7 +44,7 @@ bool findCodes(const EventCatalogue& catalogue, int& year, int& second, int& ser
 
 // Card sector numbers are 32-bit; converted to file sectors they may fall
 // outside int, which the list keeps, so they are pinned to its range.
-int toFileSector(uint32_t cardSector, long first) {
+int toFileSector(uint32_t cardSector, std::int64_t first) {
     const long long s = static_cast<long long>(cardSector) - first;
     return static_cast<int>(std::clamp<long long>(s, INT_MIN, INT_MAX));
 }
@@ -152,7 +152,7 @@ int CardIncidentSource::buildFromCard(const wxString& folder, ProgressReporter& 
 
 // Reads the table downward from the last sector of "data.dat" into the list.
 int CardIncidentSource::scanTable(Build& build) {
-    const long last = build.data.sectorCount() - 1;
+    const std::int64_t last = build.data.sectorCount() - 1;
     mark_.dataSize = build.data.size();
     mark_.eventsSize = build.events.exists() ? build.events.size() : -1;
     std::copy_n(build.configBytes.begin() + kConfigEcgFillMark, 8, mark_.fillMarks.begin());
@@ -162,7 +162,7 @@ int CardIncidentSource::scanTable(Build& build) {
 
     // The table lies above the ECG in use, which bounds a table without its end.
     const int ecgFill = toFileSector(readBe32(&build.configBytes[kConfigEcgFillMark]), kFirstDataCardSector);
-    const long floor = ecgFill >= 0 && ecgFill < last ? ecgFill + 1 : 0;
+    const std::int64_t floor = ecgFill >= 0 && ecgFill < last ? ecgFill + 1 : 0;
 
     uint8_t* sector = sector_.data();
     const bool hasTable = last >= 0 && build.data.readSector(last, sector) == SectorRead::Ok &&
@@ -212,7 +212,7 @@ int CardIncidentSource::scanTable(Build& build) {
     return kDone;
 }
 
-bool CardIncidentSource::readWorkingSector(Build& build, long sector, std::vector<uint8_t>& seen) {
+bool CardIncidentSource::readWorkingSector(Build& build, std::int64_t sector, std::vector<uint8_t>& seen) {
     if (build.events.readSector(sector, sector_.data()) != SectorRead::Ok) return false;
     readEventSector(sector_.data(), working_);
     seen.insert(seen.end(), sector_.begin(), sector_.end());
@@ -244,9 +244,9 @@ int CardIncidentSource::examine(Build& build, std::size_t i, const Codes& codes)
     }
 
     // Keep each range inside its file: what lies beyond is not the incident's.
-    const auto keepInside = [&](const char* what, const char* file, int first, long long& last, long count) {
+    const auto keepInside = [&](const char* what, const char* file, int first, long long& last, long long count) {
         if (first >= 0 && first < count && last < count) return;
-        wxLogWarning("Incident %d: %s sectors %d to %lld go beyond the %ld %s", int(i), what, first,
+        wxLogWarning("Incident %d: %s sectors %d to %lld go beyond the %lld %s", int(i), what, first,
                      std::max<long long>(first, last), count, file);
         build.beyondFiles = true;
         last = first >= 0 && first < count ? count - 1 : first;
@@ -313,16 +313,16 @@ bool CardIncidentSource::isSameCard(int index, CardFile& data, CardFile& events,
     if (!std::equal(mark_.fillMarks.begin(), mark_.fillMarks.end(), configBytes.begin() + kConfigEcgFillMark) ||
         !std::equal(mark_.serial.begin(), mark_.serial.end(), configBytes.begin() + kConfigSerial))
         return false;
-    const long last = data.sectorCount() - 1;
+    const std::int64_t last = data.sectorCount() - 1;
     for (std::size_t k = 0; k * kSectorSize < mark_.table.size(); ++k) {
-        if (data.readSector(last - static_cast<long>(k), sector_.data()) != SectorRead::Ok ||
+        if (data.readSector(last - static_cast<std::int64_t>(k), sector_.data()) != SectorRead::Ok ||
             !std::equal(sector_.begin(), sector_.end(), mark_.table.begin() + k * kSectorSize))
             return false;
     }
     const std::vector<uint8_t>& seen = mark_.examined[index];
-    const long first = incidents_[index].evtSector();
+    const std::int64_t first = incidents_[index].evtSector();
     for (std::size_t k = 0; k * kSectorSize < seen.size(); ++k) {
-        if (events.readSector(first + static_cast<long>(k), sector_.data()) != SectorRead::Ok ||
+        if (events.readSector(first + static_cast<std::int64_t>(k), sector_.data()) != SectorRead::Ok ||
             !std::equal(sector_.begin(), sector_.end(), seen.begin() + k * kSectorSize))
             return false;
     }
@@ -345,7 +345,7 @@ int CardIncidentSource::readFromCard(int index, Incident& incident, const wxStri
                            (static_cast<long long>(info.ecgEnd()) - info.ecgSector());
     const int range = static_cast<int>(std::min<long long>(span, INT_MAX));
     bool truncated = false;
-    long eventSectors = 0, ecgSectors = 0;
+    std::int64_t eventSectors = 0, ecgSectors = 0;
     {
         ProgressOpen open(progress, _("Progress..."), _("Retrieving data from Memory Card"), range, true);
         BoundedProgress value(progress, std::max(range, 0));
@@ -353,7 +353,7 @@ int CardIncidentSource::readFromCard(int index, Incident& incident, const wxStri
         incident.setStartTime(info.startTime());
         RawEventList& raw = incident.rawEvents();
         uint8_t* sector = sector_.data();
-        for (long s = info.evtSector(); s <= info.evtEnd(); ++s) {
+        for (std::int64_t s = info.evtSector(); s <= info.evtEnd(); ++s) {
             const SectorRead r = events.readSector(s, sector);
             if (r == SectorRead::BeyondEnd) {
                 truncated = true;
@@ -367,7 +367,7 @@ int CardIncidentSource::readFromCard(int index, Incident& incident, const wxStri
         wxLogMessage("Is an ICG incident");
         SampleBuffer& ecg = incident.ecg();
         SampleBuffer& icg = incident.icg();
-        for (long s = info.ecgSector(); s <= info.ecgEnd(); ++s) {
+        for (std::int64_t s = info.ecgSector(); s <= info.ecgEnd(); ++s) {
             // The table's sectors are never ECG.
             const SectorRead r = s < mark_.lowestTableSector ? data.readSector(s, sector) : SectorRead::BeyondEnd;
             if (r == SectorRead::BeyondEnd) {
@@ -408,15 +408,15 @@ namespace {
 template <typename Visit>
 void forEachEventSector(const wxString& folder, Visit sector) {
     CardFile events(cardPath(folder, kEventsFile));
-    constexpr long kPiece = 128;
+    constexpr std::int64_t kPiece = 128;
     std::vector<uint8_t> buffer(kPiece * kSectorSize);
-    const long count = events.sectorCount();
-    for (long first = 0; first < count; first += kPiece) {
-        const long n = std::min(kPiece, count - first);
+    const std::int64_t count = events.sectorCount();
+    for (std::int64_t first = 0; first < count; first += kPiece) {
+        const std::int64_t n = std::min(kPiece, count - first);
         if (!events.readAt(static_cast<long long>(first) * kSectorSize, buffer.data(),
                            static_cast<std::size_t>(n) * kSectorSize))
             return;
-        for (long k = 0; k < n; ++k)
+        for (std::int64_t k = 0; k < n; ++k)
             if (!sector(buffer.data() + k * kSectorSize)) return;
     }
 }

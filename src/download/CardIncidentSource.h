@@ -99,7 +99,7 @@ private:
     struct Build;
     int scanTable(Build& build);
     int examine(Build& build, std::size_t i, const Codes& codes);
-    bool readWorkingSector(Build& build, long sector, std::vector<uint8_t>& seen);
+    bool readWorkingSector(Build& build, std::int64_t sector, std::vector<uint8_t>& seen);
     bool isSameCard(int index, CardFile& data, CardFile& events, CardFile& config);
     struct CellBuild;
     int scanDataCellTable(CellBuild& build);
@@ -110,7 +110,7 @@ private:
     std::vector<IncidentInfo> incidents_;
     RawEventList working_;
     std::array<uint8_t, 512> sector_{};
-    long tableSector_ = 0;    // file sector of data.dat being scanned
+    std::int64_t tableSector_ = 0;    // file sector of data.dat being scanned
     int tablePosition_ = 8;
     bool twoSectors_ = false;
     DataCellDevice* device_ = nullptr;
@@ -122,7 +122,7 @@ private:
     struct CardMark {
         long long dataSize = -1;
         long long eventsSize = -1;
-        long lowestTableSector = 0;
+        std::int64_t lowestTableSector = 0;
         std::vector<uint8_t> table;
         std::array<uint8_t, 8> fillMarks{};
         std::array<uint8_t, 8> serial{};

@@ -17,7 +17,7 @@ public:
 
     virtual ~SectorReader() = default;
     // Fills `buffer` (kSectorSize bytes) only when the result is Ok.
-    virtual SectorRead readSector(long sector, uint8_t* buffer) = 0;
+    virtual SectorRead readSector(std::int64_t sector, uint8_t* buffer) = 0;
 };
 
 } // namespace velyra

@@ -341,7 +341,7 @@ TEST_F(CardIncidentSourceTest, ReadOutcomes) {
 // files, and a read gives no more than the card holds.
 TEST_F(CardIncidentSourceTest, WildTablesStayInsideTheFiles) {
     std::mt19937 random(20260301);
-    const auto wild = [&](uint32_t first, long count) -> uint32_t {
+    const auto wild = [&](uint32_t first, std::int64_t count) -> uint32_t {
         switch (random() % 5) {
         case 0: return 0xFFFFFFFFu;
         case 1: return static_cast<uint32_t>(random());
@@ -353,7 +353,7 @@ TEST_F(CardIncidentSourceTest, WildTablesStayInsideTheFiles) {
     place(base, Kind::SelfTestPassed);
     place(base, Kind::Rescue, 2);
     place(base, Kind::SelfTestFailed, 3);
-    const long events = base.nextEventSector(), ecg = base.nextEcgSector();
+    const std::int64_t events = base.nextEventSector(), ecg = base.nextEcgSector();
     wxLogNull quiet;
     for (int round = 0; round < 80; ++round) {
         SCOPED_TRACE(round);
@@ -370,8 +370,8 @@ TEST_F(CardIncidentSourceTest, WildTablesStayInsideTheFiles) {
         if (built != 0) continue;
         for (int i = 0; i < static_cast<int>(source.incidents().size()); ++i) {
             const IncidentInfo& info = source.incidents()[i];
-            ASSERT_LT(info.evtEnd(), std::max<long>(events, info.evtSector() + 1L));
-            ASSERT_LT(info.ecgEnd(), std::max<long>(ecg, info.ecgSector() + 1L));
+            ASSERT_LT(info.evtEnd(), std::max<std::int64_t>(events, info.evtSector() + std::int64_t{1}));
+            ASSERT_LT(info.ecgEnd(), std::max<std::int64_t>(ecg, info.ecgSector() + std::int64_t{1}));
             Incident read(shippedCatalogue(), info.name());
             const int rc = source.readFromCard(i, read, folder(), progress);
             ASSERT_TRUE(rc == 0 || rc == -1) << rc;
