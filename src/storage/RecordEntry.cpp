@@ -5,7 +5,6 @@
 #include <wx/ffile.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
-#include <wx/textbuf.h>
 
 #include <algorithm>
 
@@ -16,11 +15,6 @@ bool isAscii(const char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i)
         if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
     return true;
-}
-
-const std::string& nativeLineEnd() {
-    static const std::string eol = wxString(wxTextBuffer::GetEOL()).ToStdString();
-    return eol;
 }
 
 } // namespace
@@ -42,9 +36,7 @@ bool RecordEntry::operator==(const RecordEntry& o) const {
 }
 
 std::string toFileText(const wxString& text) {
-    if (text.IsAscii()) return std::string(text.ToAscii());
-    const wxScopedCharBuffer local = text.mb_str(wxConvLocal);
-    if (local.length() > 0) return std::string(local.data(), local.length());
+    // UTF-8 whatever the system's code page: the files are the same on every system.
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return std::string(utf8.data(), utf8.length());
 }
@@ -88,7 +80,7 @@ std::string formatRecordLine(const RecordEntry& entry) {
         line += toFileText(entry.field(i));
         line += '"';
     }
-    line += nativeLineEnd();
+    line += '\n';
     return line;
 }
 

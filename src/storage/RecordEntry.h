@@ -68,9 +68,9 @@ private:
 };
 std::vector<RecordEntry> parseRecordLines(const std::string& bytes, std::size_t* refusedLines = nullptr);
 
-// Text as stored in the index files: the system's 8-bit encoding, or UTF-8
-// for what that encoding cannot hold. Reading accepts UTF-8, the system
-// encoding and Windows-1252 so that no file of an earlier version loses text.
+// Text as stored in the index files: UTF-8 on every system. Reading accepts
+// UTF-8, the system encoding and Windows-1252 so that no file of an earlier
+// version loses text.
 std::string toFileText(const wxString& text);
 wxString fromFileText(const char* bytes, std::size_t size);
 

@@ -7,7 +7,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/textbuf.h>
 
 #include <algorithm>
 #include <climits>
@@ -137,10 +136,9 @@ bool RecordsIndex::saveFile(const char* name, bool unreadable, const std::string
 bool RecordsIndex::Save() {
     bool ok = true;
     if (typesChanged_) {
-        const std::string eol = wxString(wxTextBuffer::GetEOL()).ToStdString();
         std::string content;
         for (const RecordTypeEntry& type : types_)
-            content += toFileText(type.typeName) + '\t' + std::to_string(type.count) + eol;
+            content += toFileText(type.typeName) + '\t' + std::to_string(type.count) + '\n';
         if (saveFile(kTypesFile, typesUnreadable_, content))
             typesChanged_ = typesToCreate_ = false;
         else
