@@ -3,6 +3,7 @@
 #include "storage/RecordStaging.h"
 #include "storage/RecordsIndex.h"
 #include "storage/RepositoryFixture.h"
+#include "support/ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,10 @@ TEST(RecordSave, AnInterruptedSaveIsFinishedWhenIndexedAndClearedOtherwise) {
     f.dir.write("Repository/AED1.saving-" + dead + "/AED1.header", "h");
     f.dir.write("Repository/AED1.saving-" + dead + "/AED1.dat", "d");
     f.dir.write("Repository/AED2.saving-" + dead + "/AED2.header", "h");
-    f.dir.write("Repository/AED3.saving-1/AED3.header", "h"); // process 1 always runs
+    const test::OtherRunningProcess running;
+    ASSERT_NE(0u, running.id());
+    const std::string alive = "AED3.saving-" + std::to_string(running.id());
+    f.dir.write("Repository/" + alive + "/AED3.header", "h");
     test::writeFile("cache.index", "Subject\t1\n");
     test::writeFile("cache.db", formatRecordLine([] {
                         RecordEntry e;
@@ -123,7 +127,7 @@ TEST(RecordSave, AnInterruptedSaveIsFinishedWhenIndexedAndClearedOtherwise) {
                     }()));
     test::LogCapture log;
     RecordsIndex index;
-    EXPECT_EQ(std::vector<std::string>({"AED1.dat", "AED1.header", "AED3.saving-1/AED3.header"}),
+    EXPECT_EQ(std::vector<std::string>({"AED1.dat", "AED1.header", alive + "/AED3.header"}),
               test::filesBelow("Repository"));
     EXPECT_TRUE(log.has("M Completed the interrupted save of record AED1 (2 files moved into the repository)"));
     EXPECT_TRUE(log.has("W Removed the unfinished save of record AED2: it never entered the records index"));

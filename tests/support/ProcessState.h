@@ -56,4 +56,19 @@ bool makeNonRegularFile(const std::string& path);
 // Whether files carry POSIX permission bits and anyone may make symbolic links (not on Windows).
 bool posixFileSystem();
 
+// Another process that runs for as long as this object lives: on Linux init,
+// which always runs; on Windows a suspended child, ended at the end of the scope.
+class OtherRunningProcess {
+public:
+    OtherRunningProcess();
+    ~OtherRunningProcess();
+    OtherRunningProcess(const OtherRunningProcess&) = delete;
+    OtherRunningProcess& operator=(const OtherRunningProcess&) = delete;
+    unsigned long id() const { return id_; }
+
+private:
+    unsigned long id_ = 0;
+    void* handle_ = nullptr;
+};
+
 } // namespace velyra::test

@@ -45,4 +45,7 @@ bool makeNonRegularFile(const std::string& path) { return ::mkfifo(path.c_str(),
 
 bool posixFileSystem() { return true; }
 
+OtherRunningProcess::OtherRunningProcess() : id_(1) {}
+OtherRunningProcess::~OtherRunningProcess() = default;
+
 } // namespace velyra::test

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <windows.h>
 
 namespace velyra::test {
 
@@ -24,5 +27,26 @@ ScopedFileSizeLimit::~ScopedFileSizeLimit() = default;
 bool makeNonRegularFile(const std::string& path) { return std::filesystem::create_directory(path); }
 
 bool posixFileSystem() { return false; }
+
+OtherRunningProcess::OtherRunningProcess() {
+    // Suspended, the child does nothing but exist until it is ended.
+    std::wstring command = L"cmd.exe /c exit";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
+                          nullptr, nullptr, &startup, &process))
+        return;
+    ::CloseHandle(process.hThread);
+    handle_ = process.hProcess;
+    id_ = process.dwProcessId;
+}
+
+OtherRunningProcess::~OtherRunningProcess() {
+    if (!handle_) return;
+    ::TerminateProcess(handle_, 0);
+    ::WaitForSingleObject(handle_, 5000);
+    ::CloseHandle(handle_);
+}
 
 } // namespace velyra::test
