@@ -152,6 +152,9 @@ TEST(WfdbExport, IndependentDecoderReadsHeaderSamplesAndAnnotations) {
 }
 
 TEST(WfdbExport, BiosigReadsTheOneSignalRecord) {
+#ifdef _WIN32
+    GTEST_SKIP() << "save2gdf (biosig-tools) is a Linux tool";
+#endif
     TempWorkDir dir;
     const ExportRecord record = syntheticRecord(sim::DeviceKind::Aed, "AED12345678010326143005");
     wxString error;
