@@ -1,11 +1,15 @@
 #include "storage/ProgramTempFolder.h"
 
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/process.h>
 #include <wx/utils.h>
+
+#include <mutex>
+#include <random>
 
 namespace velyra {
 namespace {
@@ -35,8 +39,26 @@ wxString ProgramTempFolder() {
 }
 
 wxString CreateProgramTempFile(const wxString& prefix) {
+    // Made here rather than by the toolkit, whose Windows names keep only the
+    // prefix's first three letters: the whole prefix, six random letters, and
+    // a file that did not exist before, readable by its owner only.
+    static std::mutex guard;
+    static std::mt19937 random{std::random_device{}()};
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+    const wxString base = ProgramTempFolder() + wxFILE_SEP_PATH + prefix;
     wxLogNull quiet;
-    return wxFileName::CreateTempFileName(ProgramTempFolder() + wxFILE_SEP_PATH + prefix);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wxString path = base;
+        {
+            const std::lock_guard<std::mutex> lock(guard);
+            for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
+        }
+        wxFile file;
+        if (file.Create(path, false, wxS_IRUSR | wxS_IWUSR)) return path;
+        if (!wxFileExists(path)) break; // the folder refuses, not a name taken
+    }
+    return wxString();
 }
 
 void ClearStaleProgramTempFolders() {
