@@ -2,6 +2,7 @@
 #include "devices/platform/CardVolumes.h"
 
 #include "support/TempWorkDir.h"
+#include "support/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -53,18 +54,18 @@ TEST(CardVolumes, CardFoldersFirstThenMountPointsInSortedOrder) {
     const wxString root = wxString::FromUTF8(dir.path().c_str());
     const std::vector<wxString> three = {"config.dat", "events.dat", "data.dat"};
 
-    CardVolumeSearch search = withListing({{root + "/media/zeta/A_CARD", three},
-                                           {root + "/media/zeta/SDCARD", three},
-                                           {root + "/mnt/usb", three},
+    CardVolumeSearch search = withListing({{test::nativePath(root + "/media/zeta/A_CARD"), three},
+                                           {test::nativePath(root + "/media/zeta/SDCARD"), three},
+                                           {test::nativePath(root + "/mnt/usb"), three},
                                            {"/given", three}},
                                           {"/none", "/given"});
     search.mountParents = {root + "/media/zeta", root + "/run/media/zeta", root + "/mnt"};
-    EXPECT_EQ((std::vector<wxString>{"/none", "/given", root + "/media/zeta/A_CARD", root + "/media/zeta/SDCARD",
-                                     root + "/mnt/usb"}),
+    EXPECT_EQ((std::vector<wxString>{"/none", "/given", test::nativePath(root + "/media/zeta/A_CARD"),
+                                     test::nativePath(root + "/media/zeta/SDCARD"), test::nativePath(root + "/mnt/usb")}),
               cardVolumeCandidates(search));
     EXPECT_EQ("/given", findCardVolume(search));
     search.cardFolders.clear();
-    EXPECT_EQ(root + "/media/zeta/A_CARD", findCardVolume(search));
+    EXPECT_EQ(test::nativePath(root + "/media/zeta/A_CARD"), findCardVolume(search));
     search.mountParents.clear();
     EXPECT_EQ("", findCardVolume(search));
 }

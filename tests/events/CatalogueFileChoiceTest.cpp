@@ -1,6 +1,7 @@
 #include "events/CatalogueFileChoice.h"
 
 #include "support/TempWorkDir.h"
+#include "support/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(CatalogueFileChoice, SearchesOwnLanguageThenEnglishThenParentFolder) {
         dir.write("work/.keep", "");
         for (const std::string& f : c.files) dir.write(f, "# catalogue\n");
         std::filesystem::current_path(dir.path() + "/work");
-        EXPECT_EQ(wxString(c.expected), selectCatalogueFile(c.code));
+        EXPECT_EQ(test::nativePath(c.expected), selectCatalogueFile(c.code));
     }
 }
 

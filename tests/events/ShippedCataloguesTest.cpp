@@ -2,6 +2,7 @@
 // a translated catalogue may change only the two display texts of a line.
 #include "events/CatalogueFileChoice.h"
 #include "events/EventCatalogue.h"
+#include "support/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,9 @@ TEST(ShippedCatalogues, EveryLanguageHasTheEnglishLinesWithTranslatedTexts) {
 TEST(ShippedCatalogues, EachInterfaceCodeFindsItsOwnFile) {
     for (const char* code : kTranslatedCodes) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(wxString(catalogueFile(code)), selectCatalogueFile(code, {wxString(), wxString(VELYRA_DATA_DIR)}));
+        // The data folder comes with "/" from the build, so both sides are compared with one separator.
+        EXPECT_EQ(test::nativePath(catalogueFile(code)),
+                  test::nativePath(selectCatalogueFile(code, {wxString(), wxString(VELYRA_DATA_DIR)})));
     }
 }
 

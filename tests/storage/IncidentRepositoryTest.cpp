@@ -1,6 +1,7 @@
 // Saving incidents into the repository and loading them back.
 #include "storage/RepositoryFixture.h"
 #include "storage/WfdbWrapper.h"
+#include "support/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(IncidentRepository, SavedRecordsLoadBackSampleForSample) {
         if (c.voice) {
             EXPECT_EQ(auFile(voiceBytes()), f.dir.read("Repository/AED1.au"));
             EXPECT_FALSE(wxFileExists(temporaryVoice)); // moved, not copied
-            EXPECT_EQ(f.dir.path() + "/Repository/AED1.au", saved->voiceFilePath());
+            EXPECT_EQ(test::nativePath(f.dir.path() + "/Repository/AED1.au"), saved->voiceFilePath());
             EXPECT_TRUE(saved->voiceFileStored());
         }
         {
@@ -99,7 +100,7 @@ TEST(IncidentRepository, SavedRecordsLoadBackSampleForSample) {
         EXPECT_EQ(kEvents, loaded.rawEvents());
         EXPECT_EQ(c.voice, loaded.voiceFileStored());
         if (c.voice) {
-            EXPECT_EQ(f.dir.path() + "/Repository/AED1.au", loaded.voiceFilePath());
+            EXPECT_EQ(test::nativePath(f.dir.path() + "/Repository/AED1.au"), loaded.voiceFilePath());
         }
     }
 }
@@ -284,8 +285,8 @@ TEST(WfdbWrapper, DatabasePathComesFromWfdbOrIsTheWorkingDirectoryThenTheReposit
         LogCapture log;
         {
             WfdbWrapper wfdb;
-            EXPECT_EQ(c.first, wfdb.findFile("header", "AED1"));
-            EXPECT_EQ(c.second, wfdb.findFile("header", "AED2"));
+            EXPECT_EQ(test::nativePath(c.first), wfdb.findFile("header", "AED1"));
+            EXPECT_EQ(test::nativePath(c.second), wfdb.findFile("header", "AED2"));
         }
         EXPECT_EQ((std::vector<std::string>{"Created a WFDB Wrapper", "Destroyrd Wrapper"}), logLines(log, 'M'));
     }

@@ -2,6 +2,7 @@
 #include "storage/ProgramFolders.h"
 
 #include "support/TempWorkDir.h"
+#include "support/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(ProgramFolders, DataIsLookedUpInTheWorkingFolderThenBesideTheProgramThenIns
     ASSERT_EQ(3u, folders.size());
     EXPECT_EQ("", folders[0]);
     EXPECT_EQ("/opt/velyra/bin", folders[1]);
-    EXPECT_EQ("/opt/velyra/share/velyra", folders[2]);
+    EXPECT_EQ(test::nativePath("/opt/velyra/share/velyra"), folders[2]);
 }
 
 // A fresh working folder finds the catalogue the program ships; one of its own wins.
@@ -98,7 +99,7 @@ TEST(ProgramFolders, CatalogueSearchGoesThroughTheDataFoldersInOrder) {
         } else {
             const std::string expected = c.expected.rfind("work/", 0) == 0 ? c.expected.substr(5)
                                                                              : dir.path() + "/" + c.expected;
-            EXPECT_EQ(wxString(expected), found);
+            EXPECT_EQ(test::nativePath(expected), found);
             EXPECT_EQ(found, tried.back());
         }
     }

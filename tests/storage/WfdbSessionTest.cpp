@@ -3,6 +3,7 @@
 #include "storage/wfdb/Session.h"
 
 #include "support/ProcessState.h"
+#include "support/NativePath.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +238,7 @@ TEST(WfdbPath, SearchesInOrderAndReadsSignalsBesideTheirHeader) {
 
     Session s;
     s.setwfdb(".:Repository");
-    EXPECT_EQ(dir.path() + "/Repository/R.header", s.wfdbfile("header", "R"));
+    EXPECT_EQ(test::nativePath(dir.path() + "/Repository/R.header"), s.wfdbfile("header", "R"));
     SignalInfo info;
     int v = 0;
     ASSERT_EQ(1, s.isigopen("R", &info, 1));
@@ -245,9 +246,9 @@ TEST(WfdbPath, SearchesInOrderAndReadsSignalsBesideTheirHeader) {
     EXPECT_EQ(7, v);
 
     dir.write("R.header", header);
-    EXPECT_EQ(dir.path() + "/R.header", s.wfdbfile("header", "R")); // the first folder wins
+    EXPECT_EQ(test::nativePath(dir.path() + "/R.header"), s.wfdbfile("header", "R")); // the first folder wins
     s.setwfdb("Other:");
-    EXPECT_EQ(dir.path() + "/R.header", s.wfdbfile("header", "R")); // an empty entry is the working directory
+    EXPECT_EQ(test::nativePath(dir.path() + "/R.header"), s.wfdbfile("header", "R")); // an empty entry is the working directory
     s.setwfdb("Other");
     EXPECT_EQ("", s.wfdbfile("header", "R"));
 }
