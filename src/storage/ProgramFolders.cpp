@@ -23,8 +23,9 @@ wxString runningProgramFolder() {
 std::vector<wxString> dataFolders(const wxString& programFolder) {
     std::vector<wxString> folders{wxString()};
     if (programFolder.empty()) return folders;
-    folders.push_back(programFolder);
+    // Through wxFileName, so both folders are written with the system's separator.
     wxFileName installed = wxFileName::DirName(programFolder);
+    folders.push_back(installed.GetPath());
     installed.RemoveLastDir();
     installed.AppendDir("share");
     installed.AppendDir("velyra");

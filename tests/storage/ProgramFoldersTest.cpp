@@ -59,7 +59,7 @@ TEST(ProgramFolders, DataIsLookedUpInTheWorkingFolderThenBesideTheProgramThenIns
     const std::vector<wxString> folders = dataFolders("/opt/velyra/bin");
     ASSERT_EQ(3u, folders.size());
     EXPECT_EQ("", folders[0]);
-    EXPECT_EQ("/opt/velyra/bin", folders[1]);
+    EXPECT_EQ(test::nativePath("/opt/velyra/bin"), folders[1]);
     EXPECT_EQ(test::nativePath("/opt/velyra/share/velyra"), folders[2]);
 }
 
