@@ -87,7 +87,9 @@ void writeArchive(const std::string& path, const ArchiveEntries& entries, bool c
     wxZipOutputStream zip(out, compress ? -1 : 0);
     for (const auto& [name, content] : entries) {
         const bool link = name.rfind(kLinkEntryPrefix, 0) == 0;
-        auto* entry = new wxZipEntry(wxString::FromUTF8(name.c_str() + (link ? std::strlen(kLinkEntryPrefix) : 0)));
+        auto* entry = new wxZipEntry;
+        // Stored as given, also on Windows, where a native name loses its drive and backslashes.
+        entry->SetName(wxString::FromUTF8(name.c_str() + (link ? std::strlen(kLinkEntryPrefix) : 0)), wxPATH_UNIX);
         entry->SetMethod(compress ? wxZIP_METHOD_DEFLATE : wxZIP_METHOD_STORE);
         if (link) {
             // A symbolic link as Unix zip tools store it: its target as content.
