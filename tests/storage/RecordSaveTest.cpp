@@ -142,7 +142,10 @@ TEST(RecordSave, AnInterruptedImportIsSettledRecordByRecord) {
     for (const char* file : {"AED1.header", "AED1.dat", "AED2.header", "AED2.evt", "AED3.dat"})
         f.dir.write(batch + file, file);
     f.dir.write("Repository/AED3.dat", "kept"); // already in place: never replaced
-    f.dir.write("Repository/records-import.saving-1/AED4.header", "h"); // process 1 always runs
+    const test::OtherRunningProcess running;
+    ASSERT_NE(0u, running.id());
+    const std::string alive = "records-import.saving-" + std::to_string(running.id());
+    f.dir.write("Repository/" + alive + "/AED4.header", "h");
     test::writeFile("cache.index", "Subject\t2\n");
     std::string lines;
     for (const char* key : {"AED1", "AED3"}) {
@@ -154,7 +157,7 @@ TEST(RecordSave, AnInterruptedImportIsSettledRecordByRecord) {
     test::writeFile("cache.db", lines);
     test::LogCapture log;
     RecordsIndex index;
-    EXPECT_EQ(std::vector<std::string>({"AED1.dat", "AED1.header", "AED3.dat", "records-import.saving-1/AED4.header"}),
+    EXPECT_EQ(std::vector<std::string>({"AED1.dat", "AED1.header", "AED3.dat", alive + "/AED4.header"}),
               test::filesBelow("Repository"));
     EXPECT_EQ("AED1.dat", test::readFile("Repository/AED1.dat"));
     EXPECT_EQ("kept", test::readFile("Repository/AED3.dat"));
