@@ -347,9 +347,9 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
         progress.update(std::min(++number, total));
         inflater->moveTo(number - 1);
         const wxString name = entry->GetInternalName();
-        // The toolkit reads a stored name as a path of the system it runs on,
-        // so on Windows a drive or a backslash can vanish from it: the name is
-        // judged as stored as well, and shown as stored.
+        // The toolkit may read a stored name as a path of the system it runs
+        // on and tidy it, so the name is judged as stored as well, byte for
+        // byte, and shown as stored.
         const std::string* stored = number <= static_cast<int>(directory.size()) ? &directory[number - 1].name : nullptr;
         wxString shown = stored ? wxString::FromUTF8(stored->data(), stored->size()) : name;
         if (shown.empty()) shown = name;
