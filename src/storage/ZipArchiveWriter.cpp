@@ -1,4 +1,5 @@
 #include "storage/ZipArchiveWriter.h"
+#include "storage/ZipFormat.h"
 
 #include <wx/ffile.h>
 #include <wx/log.h>
@@ -10,11 +11,11 @@
 namespace velyra {
 namespace {
 
-constexpr std::uint32_t kLocalMagic = 0x04034b50;
-constexpr std::uint32_t kCentralMagic = 0x02014b50;
-constexpr std::uint32_t kEndMagic = 0x06054b50;
-constexpr std::uint32_t kZip64EndMagic = 0x06064b50;
-constexpr std::uint32_t kZip64LocatorMagic = 0x07064b50;
+using zip::kCentralMagic;
+using zip::kEndMagic;
+using zip::kLocalMagic;
+using zip::kZip64EndMagic;
+using zip::kZip64LocatorMagic;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint16_t kVersion20 = 20; // deflate
 constexpr std::uint16_t kVersion45 = 45; // Zip64

@@ -1,4 +1,5 @@
 #include "storage/ZipDirectory.h"
+#include "storage/ZipFormat.h"
 
 #include <wx/ffile.h>
 #include <wx/log.h>
@@ -8,16 +9,16 @@
 namespace velyra {
 namespace {
 
-constexpr std::uint32_t kEndMagic = 0x06054b50;
-constexpr std::uint32_t kCentralMagic = 0x02014b50;
-constexpr std::size_t kEndSize = 22;
-constexpr std::size_t kCentralSize = 46;
+using zip::kCentralMagic;
+using zip::kCentralSize;
+using zip::kEndMagic;
+using zip::kEndSize;
+using zip::le16;
+using zip::le32;
 constexpr std::size_t kLongestComment = 0xFFFF;
 // A directory larger than this is no archive of records.
 constexpr std::size_t kLongestDirectory = 64 * 1024 * 1024;
 
-std::uint32_t le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-std::uint32_t le32(const std::uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 
 bool readAt(wxFFile& file, wxFileOffset at, std::size_t size, std::vector<std::uint8_t>& out) {
     out.resize(size);

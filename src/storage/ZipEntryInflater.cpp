@@ -1,4 +1,5 @@
 #include "storage/ZipEntryInflater.h"
+#include "storage/ZipFormat.h"
 
 #include "storage/ZipDirectory.h"
 
@@ -19,15 +20,15 @@
 namespace velyra {
 namespace {
 
-constexpr std::uint32_t kLocalMagic = 0x04034b50;
-constexpr std::size_t kLocalSize = 30;
+using zip::kLocalMagic;
+using zip::kLocalSize;
+using zip::le16;
+using zip::le32;
 constexpr int kEncrypted = 1;
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 // One huge page faults in at once where this many bytes of small pages take dozens of faults.
 constexpr std::size_t kHugePageFrom = 128 * 1024;
 
-std::uint32_t le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-std::uint32_t le32(const std::uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 
 bool readAt(std::FILE* file, std::int64_t at, void* into, std::size_t size) {
     return fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(into, 1, size, file) == size;
