@@ -87,33 +87,33 @@ std::string askPassword(const std::string& user) {
     return password;
 }
 
-// Keeps going after a record that failed; stops when the server is gone.
-int forEachKey(const Args& keys, const std::function<Status(const std::string&)>& action) {
-    int result = kOk;
-    for (const std::string& key : keys) {
-        const Status status = action(key);
-        if (status.ok()) continue;
-        const int code = fail(exitStatus(status), status.message);
-        if (result == kOk) result = code;
-        if (status.outcome == Outcome::Unreachable) break;
-    }
-    return result;
-}
-
 int push(PgConnection& connection, Args& args) {
     const bool deidentified = takeFlag(args, "--deidentified");
     refuseUnknownOptions(args);
     if (args.empty()) return fail(kUsage, "push needs at least one KEY");
     RecordsIndex index;
-    SharedRepository shared(connection);
-    return forEachKey(args, [&](const std::string& key) {
+    int result = kOk;
+    const auto failed = [&](const Status& status) {
+        const int code = fail(exitStatus(status), status.message);
+        if (result == kOk) result = code;
+    };
+    std::vector<RecordEntry> entries;
+    for (const std::string& key : args) {
         const int position = index.FindRecord(wxString::FromUTF8(key.c_str()));
-        if (position < 0) return Status::of(Outcome::NotFound, "no record " + key + " in the index");
-        bool alreadyThere = false;
-        const Status status = shared.push(index.GetRecords()[position], deidentified, {}, &alreadyThere);
-        if (status.ok()) std::cout << (alreadyThere ? "unchanged\t" : "uploaded\t") << key << '\n';
-        return status;
+        if (position < 0)
+            failed(Status::of(Outcome::NotFound, "no record " + key + " in the index"));
+        else
+            entries.push_back(index.GetRecords()[position]);
+    }
+    const Status stopped = SharedRepository(connection).push(entries, deidentified, {},
+                                                             [&](const SharedRepository::PushResult& r) {
+        if (r.status.ok())
+            std::cout << (r.alreadyThere ? "unchanged\t" : "uploaded\t") << r.key << '\n';
+        else
+            failed(r.status);
     });
+    if (!stopped.ok()) failed(stopped);
+    return result;
 }
 
 int pull(PgConnection& connection, Args& args) {
