@@ -20,7 +20,7 @@ class PulledRecords;
 
 // The organisation's shared case repository on an open connection. The local
 // repository and index stay the working copy; these operations copy records
-// between the two explicitly, each record in one transaction.
+// between the two explicitly, each record whole or not at all.
 class SharedRepository {
 public:
     // Asked between the steps of a transfer; false cancels it, and the
