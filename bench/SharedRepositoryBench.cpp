@@ -154,25 +154,36 @@ void reportBytes(benchmark::State& state) {
     state.counters["records"] = kRecords;
 }
 
+// Pushes every record into an emptied repository and tells how long the push
+// took (the emptying not counted); the failure, or empty.
+std::string pushAll(Fixture& f, PgConnection& connection, double& seconds) {
+    f.sql("TRUNCATE velyra.records CASCADE");
+    f.sql("CHECKPOINT");
+    fs::current_path(f.source);
+    const auto started = std::chrono::steady_clock::now();
+    std::string failed;
+    const Status stopped = SharedRepository(connection).push(f.entries, false, {},
+                                                             [&](const SharedRepository::PushResult& r) {
+        if (!r.status.ok() || r.alreadyThere) failed = r.key + ": " + r.status.message;
+    });
+    if (!stopped.ok()) failed = stopped.message;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    fs::current_path(kRoot);
+    return failed;
+}
+
 void BM_VelyraPush100Records(benchmark::State& state) {
     if (!ready(state)) return;
     Fixture& f = fixture();
     PgConnection connection;
     connection.open(f.cluster->conninfo());
-    fs::current_path(f.source);
     for (auto _ : state) {
-        state.PauseTiming();
-        f.sql("TRUNCATE velyra.records CASCADE");
-        f.sql("CHECKPOINT");
-        state.ResumeTiming();
-        SharedRepository shared(connection);
-        for (const RecordEntry& entry : f.entries) {
-            const Status status = shared.push(entry, false);
-            if (!status.ok()) {
-                state.SkipWithError(status.message.c_str());
-                return;
-            }
+        double seconds = 0;
+        if (const std::string failed = pushAll(f, connection, seconds); !failed.empty()) {
+            state.SkipWithError(failed.c_str());
+            return;
         }
+        state.SetIterationTime(seconds);
     }
     reportBytes(state);
 }
@@ -291,6 +302,52 @@ void BM_PullBesideCopyOut(benchmark::State& state) {
     state.counters["ratio"] = median(ratios);
 }
 
+bool copyIn(Fixture& f) {
+    return f.psql("\\copy copy_files FROM '" + f.copyFile.string() + "' WITH (FORMAT binary)");
+}
+
+// The push and psql's COPY in taken in turns, as the pull beside COPY out.
+void BM_PushBesideCopyIn(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = fixture();
+    PgConnection connection;
+    connection.open(f.cluster->conninfo());
+    std::vector<double> pushes, copies, ratios;
+    for (auto _ : state) {
+        double push = 0, copy = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool pushTurn = (turn == 0) == (pushes.size() % 2 == 0);
+            double seconds = 0;
+            std::string failed;
+            if (pushTurn) {
+                failed = pushAll(f, connection, seconds);
+            } else {
+                f.sql("TRUNCATE copy_files");
+                f.sql("CHECKPOINT");
+                const auto started = std::chrono::steady_clock::now();
+                if (!copyIn(f)) failed = "psql COPY FROM failed";
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            }
+            if (!failed.empty()) {
+                state.SkipWithError(failed.c_str());
+                return;
+            }
+            (pushTurn ? push : copy) = seconds;
+        }
+        pushes.push_back(push);
+        copies.push_back(copy);
+        ratios.push_back(push / copy);
+        state.SetIterationTime(push + copy);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["push_ms"] = 1000 * median(pushes);
+    state.counters["copy_ms"] = 1000 * median(copies);
+    state.counters["ratio"] = median(ratios);
+}
+
 void BM_PsqlCopyOut100Records(benchmark::State& state) {
     if (!ready(state)) return;
     Fixture& f = fixture();
@@ -357,10 +414,11 @@ void BM_VelyraList100000Cases(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-BENCHMARK(BM_VelyraPush100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_VelyraPush100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_PsqlCopyIn100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_VelyraPull100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 BENCHMARK(BM_PsqlCopyOut100Records)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PushBesideCopyIn)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 BENCHMARK(BM_PullBesideCopyOut)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 BENCHMARK(BM_VelyraList100000Cases)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})

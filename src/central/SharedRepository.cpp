@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <future>
 #include <set>
 
 namespace velyra::central {
@@ -61,12 +62,31 @@ SharedRecordRow rowAt(const PgResult& result, int row) {
 // for the disk per batch, and a killed pull keeps the batches before.
 constexpr std::size_t kRecordsPerIndexSave = 32;
 constexpr std::size_t kBytesPerIndexSave = 256u << 20;
-// Records are read several at a time in one transaction, so their download
-// audit rows cost one commit.
+// Records are read or sent several at a time in one transaction, so that they
+// share one wait for the server's commit.
 constexpr std::size_t kBytesPerTransaction = 64u << 20;
 
 Status invalidKey(const std::string& key) {
     return Status::of(Outcome::NotFound, "'" + key + "' is not a record key (letters, digits and underscores)");
+}
+
+// An upload's transaction holds this many records at most (with the byte
+// bound below), which also keeps its savepoints few for the server.
+constexpr std::size_t kRecordsPerPushTransaction = 32;
+
+struct ReadRecordFiles {
+    Status status;
+    std::vector<SharedRecordFile> files;
+};
+
+// Runs on an upload's reader thread.
+ReadRecordFiles readRecordFiles(const std::string& key) {
+    ReadRecordFiles read;
+    if (!isValidRecordKey(key))
+        read.status = invalidKey(key);
+    else
+        read.status = LocalRecordFiles::read(wxString::FromUTF8(key.data(), key.size()), read.files);
+    return read;
 }
 
 } // namespace
@@ -95,6 +115,23 @@ Status SharedRepository::push(const RecordEntry& entry, bool deidentify, const P
 Status SharedRepository::push(const RecordEntry& entry, const std::vector<SharedRecordFile>& files, bool deidentify,
                               const Proceed& proceed, bool* alreadyThere) {
     if (alreadyThere) *alreadyThere = false;
+    Status status = connection_.begin();
+    if (!status.ok()) return status;
+    bool there = false;
+    status = sendRecord(entry, files, deidentify, proceed, there);
+    if (!status.ok() || there) {
+        connection_.rollback();
+        if (status.ok() && alreadyThere) *alreadyThere = true;
+        return status;
+    }
+    status = connection_.commit();
+    if (!status.ok()) connection_.rollback();
+    return status;
+}
+
+Status SharedRepository::sendRecord(const RecordEntry& entry, const std::vector<SharedRecordFile>& files,
+                                    bool deidentify, const Proceed& proceed, bool& alreadyThere) {
+    alreadyThere = false;
     const std::string key = utf8(entry.key);
     if (!isValidRecordKey(key)) return invalidKey(key);
     if (std::none_of(files.begin(), files.end(), [](const SharedRecordFile& f) { return f.extension == "header"; }))
@@ -102,12 +139,6 @@ Status SharedRepository::push(const RecordEntry& entry, const std::vector<Shared
 
     const RecordKeyParts parts = splitRecordKey(key);
     const auto patient = [&](const wxString& field) { return PgParam::text(deidentify ? std::string() : utf8(field)); };
-    Status status = connection_.begin();
-    if (!status.ok()) return status;
-    const auto abandon = [&](const Status& why) {
-        connection_.rollback();
-        return why;
-    };
     // A concurrent push of the same key waits here on the key's index entry
     // until the other transaction ends, then finds the key taken.
     const PgResult inserted = connection_.exec(
@@ -122,31 +153,120 @@ Status SharedRepository::push(const RecordEntry& entry, const std::vector<Shared
          PgParam::text(parts.deviceKind), PgParam::text(parts.deviceSerial),
          parts.incidentStart.empty() ? PgParam::null() : PgParam::text(parts.incidentStart),
          PgParam::text(deidentify ? "true" : "false")});
-    if (!inserted.ok()) return abandon(connection_.failure(inserted, "uploading " + key));
+    if (!inserted.ok()) return connection_.failure(inserted, "uploading " + key);
     if (inserted.rows() == 0) {
         std::vector<SharedRecordFile> stored;
-        status = sharedFiles(key, stored);
-        connection_.rollback();
+        const Status status = sharedFiles(key, stored);
         if (!status.ok()) return status;
         if (!LocalRecordFiles::sameContent(files, stored))
             return Status::of(Outcome::Refused, key +
                                                     ": a record with this key is already in the shared repository "
                                                     "with other content; nothing was changed");
-        if (alreadyThere) *alreadyThere = true;
+        alreadyThere = true;
         return Status::success();
     }
     // The files in bulk, in the same transaction as the row.
     std::vector<std::vector<const std::string*>> rows;
     for (const SharedRecordFile& file : files) rows.push_back({&key, &file.extension, &file.content, &file.sha256});
-    status = connection_.copyIn("COPY velyra.record_files (record_key, extension, content, sha256)"
-                                " FROM STDIN (FORMAT binary)",
-                                rows, "uploading the files of " + key, proceed);
-    if (status.outcome == Outcome::Cancelled) return abandon(Status::of(Outcome::Cancelled, key + ": upload cancelled"));
-    if (!status.ok()) return abandon(status);
-    if (proceed && !proceed()) return abandon(Status::of(Outcome::Cancelled, key + ": upload cancelled"));
-    status = connection_.commit();
-    if (!status.ok()) return abandon(status);
+    const Status status = connection_.copyIn("COPY velyra.record_files (record_key, extension, content, sha256)"
+                                             " FROM STDIN (FORMAT binary)",
+                                             rows, "uploading the files of " + key, proceed);
+    if (status.outcome == Outcome::Cancelled) return Status::of(Outcome::Cancelled, key + ": upload cancelled");
+    if (!status.ok()) return status;
+    if (proceed && !proceed()) return Status::of(Outcome::Cancelled, key + ": upload cancelled");
     return Status::success();
+}
+
+Status SharedRepository::push(const std::vector<RecordEntry>& entries, bool deidentify, const Proceed& proceed,
+                              const PushReport& report) {
+    const auto tell = [&](const PushResult& result) {
+        if (report) report(result);
+    };
+    // The reader thread gets the key alone, never the caller's entries.
+    const auto readAt = [&](std::size_t i) {
+        return std::async(std::launch::async, [key = utf8(entries[i].key)] { return readRecordFiles(key); });
+    };
+    const auto savepoint = [&](const char* statement) {
+        const PgResult result = connection_.exec(statement);
+        return result.ok() ? Status::success() : connection_.failure(result, "uploading");
+    };
+    // Records sent whole, reported once their transaction has committed.
+    std::vector<PushResult> group;
+    std::size_t groupBytes = 0;
+    bool open = false;
+    const auto dropGroup = [&](const Status& why) {
+        connection_.rollback();
+        open = false;
+        for (const PushResult& sent : group)
+            tell({sent.key, Status::of(why.outcome, sent.key + ": not uploaded (" + why.message + ")"), false});
+        group.clear();
+    };
+    const auto closeGroup = [&]() -> Status {
+        if (!open) return Status::success();
+        const Status committed = connection_.commit();
+        if (!committed.ok()) {
+            dropGroup(committed);
+            return committed;
+        }
+        open = false;
+        for (const PushResult& sent : group) tell(sent);
+        group.clear();
+        return committed;
+    };
+
+    std::set<std::string> seen;
+    Status stopped;
+    std::future<ReadRecordFiles> next;
+    if (!entries.empty()) next = readAt(0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ReadRecordFiles read = next.get();
+        if (i + 1 < entries.size()) next = readAt(i + 1);
+        PushResult result{utf8(entries[i].key), {}, false};
+        if (!seen.insert(result.key).second) continue;
+        if (!read.status.ok()) {
+            tell({result.key, read.status, false});
+            continue;
+        }
+        if (!open) {
+            stopped = connection_.begin();
+            if (!stopped.ok()) break;
+            open = true;
+            groupBytes = 0;
+        }
+        // Each record can be undone alone, leaving the others of its transaction.
+        stopped = savepoint("SAVEPOINT pushed_record");
+        if (!stopped.ok()) break;
+        result.status = sendRecord(entries[i], read.files, deidentify, proceed, result.alreadyThere);
+        const bool keep = result.status.ok() && !result.alreadyThere;
+        const Status ended = savepoint(keep ? "RELEASE SAVEPOINT pushed_record" : "ROLLBACK TO SAVEPOINT pushed_record");
+        if (!ended.ok()) {
+            stopped = result.status.ok() ? ended : result.status;
+            break;
+        }
+        if (result.status.outcome == Outcome::Cancelled) {
+            stopped = result.status;
+            break;
+        }
+        if (!keep) {
+            tell(result);
+            continue;
+        }
+        group.push_back(result);
+        for (const SharedRecordFile& file : read.files) groupBytes += file.content.size();
+        if (groupBytes >= kBytesPerTransaction || group.size() >= kRecordsPerPushTransaction) {
+            const Status closed = closeGroup();
+            if (closed.outcome == Outcome::Unreachable) {
+                stopped = closed;
+                break;
+            }
+        }
+    }
+    // What was sent whole is kept, also when the rest was cancelled; after a
+    // failure of the transaction nothing of it can be.
+    if (open && (!stopped.ok() && stopped.outcome != Outcome::Cancelled)) dropGroup(stopped);
+    const Status closed = closeGroup();
+    if (stopped.ok() && closed.outcome == Outcome::Unreachable) stopped = closed;
+    return stopped;
 }
 
 Status SharedRepository::fetch(const std::string& key, RecordsIndex& index, PulledRecords& pulled,

@@ -20,7 +20,7 @@ class PulledRecords;
 
 // The organisation's shared case repository on an open connection. The local
 // repository and index stay the working copy; these operations copy records
-// between the two explicitly, each record in one transaction.
+// between the two explicitly, each record whole or not at all.
 class SharedRepository {
 public:
     // Asked between the steps of a transfer; false cancels it, and the
@@ -37,6 +37,25 @@ public:
     // The same with the record's files already read (LocalRecordFiles::read).
     Status push(const RecordEntry& entry, const std::vector<SharedRecordFile>& files, bool deidentify,
                 const Proceed& proceed = {}, bool* alreadyThere = nullptr);
+
+    // How one record of an upload ended: uploaded, already there with the
+    // same files, or not uploaded and why.
+    struct PushResult {
+        std::string key;
+        Status status;
+        bool alreadyThere = false;
+    };
+    using PushReport = std::function<void(const PushResult&)>;
+
+    // Uploads several records as the single push does, each one whole or not
+    // at all, several to a transaction (a savepoint each) so that they share
+    // the wait for the server's commit; the next record's files are read
+    // while the current one is sent. Each record is reported once its
+    // transaction has ended. A record's own failure is reported and the
+    // upload goes on; a lost connection or a cancel stops it and is returned,
+    // the records sent whole before a cancel are kept.
+    Status push(const std::vector<RecordEntry>& entries, bool deidentify, const Proceed& proceed,
+                const PushReport& report);
 
     // How one record of a pull ended: entered under localName, already there
     // (the local record holds the same files), or not fetched and why.
@@ -85,6 +104,10 @@ private:
     // One record's row and files, read in the open transaction, and checked against the local repository.
     Status fetch(const std::string& key, RecordsIndex& index, PulledRecords& pulled, const Proceed& proceed,
                  FetchedRecord& fetched, PullResult& result);
+    // The record's row and files in the open transaction; nothing of it is
+    // to be kept unless this succeeds without alreadyThere.
+    Status sendRecord(const RecordEntry& entry, const std::vector<SharedRecordFile>& files, bool deidentify,
+                      const Proceed& proceed, bool& alreadyThere);
     Status sharedFiles(const std::string& key, std::vector<SharedRecordFile>& files);
     // The download of each key in the audit trail, in the open transaction.
     Status logDownloads(const std::vector<std::string>& keys);

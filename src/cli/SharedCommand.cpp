@@ -20,13 +20,14 @@ const char kHelp[] =
     "usage: velyra-cli shared VERB [ARGS] [OPTIONS] [--server CONNINFO]\n"
     "The organisation's shared case repository on a PostgreSQL server. The working folder's\n"
     "repository and index stay the working copy; records are copied to and from the server\n"
-    "explicitly, each in one transaction.\n"
+    "explicitly, each record whole or not at all.\n"
     "verbs:\n"
     "  init                  creates or upgrades the schema, its roles and rights (run once by the\n"
     "                        database owner; prints the schema version)\n"
     "  push KEY... [--deidentified]\n"
-    "                        uploads saved records (all files and the row, or nothing); a key\n"
-    "                        already there with other content is refused and nothing changes;\n"
+    "                        uploads saved records, each whole (all files and the row) or not at\n"
+    "                        all, several to a transaction; a key already there with other\n"
+    "                        content is refused and nothing changes;\n"
     "                        --deidentified leaves the patient fields empty; prints\n"
     "                        \"uploaded\" or \"unchanged\" and the key\n"
     "  pull KEY...           downloads records into Repository and the records index under the\n"
@@ -87,33 +88,33 @@ std::string askPassword(const std::string& user) {
     return password;
 }
 
-// Keeps going after a record that failed; stops when the server is gone.
-int forEachKey(const Args& keys, const std::function<Status(const std::string&)>& action) {
-    int result = kOk;
-    for (const std::string& key : keys) {
-        const Status status = action(key);
-        if (status.ok()) continue;
-        const int code = fail(exitStatus(status), status.message);
-        if (result == kOk) result = code;
-        if (status.outcome == Outcome::Unreachable) break;
-    }
-    return result;
-}
-
 int push(PgConnection& connection, Args& args) {
     const bool deidentified = takeFlag(args, "--deidentified");
     refuseUnknownOptions(args);
     if (args.empty()) return fail(kUsage, "push needs at least one KEY");
     RecordsIndex index;
-    SharedRepository shared(connection);
-    return forEachKey(args, [&](const std::string& key) {
+    int result = kOk;
+    const auto failed = [&](const Status& status) {
+        const int code = fail(exitStatus(status), status.message);
+        if (result == kOk) result = code;
+    };
+    std::vector<RecordEntry> entries;
+    for (const std::string& key : args) {
         const int position = index.FindRecord(wxString::FromUTF8(key.c_str()));
-        if (position < 0) return Status::of(Outcome::NotFound, "no record " + key + " in the index");
-        bool alreadyThere = false;
-        const Status status = shared.push(index.GetRecords()[position], deidentified, {}, &alreadyThere);
-        if (status.ok()) std::cout << (alreadyThere ? "unchanged\t" : "uploaded\t") << key << '\n';
-        return status;
+        if (position < 0)
+            failed(Status::of(Outcome::NotFound, "no record " + key + " in the index"));
+        else
+            entries.push_back(index.GetRecords()[position]);
+    }
+    const Status stopped = SharedRepository(connection).push(entries, deidentified, {},
+                                                             [&](const SharedRepository::PushResult& r) {
+        if (r.status.ok())
+            std::cout << (r.alreadyThere ? "unchanged\t" : "uploaded\t") << r.key << '\n';
+        else
+            failed(r.status);
     });
+    if (!stopped.ok()) failed(stopped);
+    return result;
 }
 
 int pull(PgConnection& connection, Args& args) {

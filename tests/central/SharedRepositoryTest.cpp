@@ -432,6 +432,80 @@ TEST_F(SharedRepositoryTest, CancelledUploadIsRolledBack) {
     EXPECT_EQ(storedFilesCount(connection, kKey), "0");
 }
 
+// Several records to a transaction, each one whole or not at all: a key taken
+// with other content, a record without its header and one the server refuses
+// half-way leave nothing of themselves and hold back none of the others; a
+// cancel keeps the records sent before it.
+TEST_F(SharedRepositoryTest, UploadOfSeveralRecordsKeepsEachWholeOrNothing) {
+    const std::string first = "AED11111111010326143005", taken = "AED22222222010326143005",
+                      refusedHalfWay = "AED33333333010326143005", headerless = "AED44444444010326143005",
+                      last = "AED55555555010326143005", kept = "AED66666666010326143005",
+                      cancelled = "AED77777777010326143005";
+    const auto takenFiles = recordFiles(taken, 7, 4096);
+    saveLocally("other", taken, takenFiles);
+    for (const std::string& key : {first, taken, refusedHalfWay, headerless, last, kept, cancelled})
+        saveLocally("upload", key, recordFiles(key, 8, 4096));
+    fs::remove(workstation("upload") + "/Repository/" + headerless + ".header");
+    PgConnection connection;
+    connect(connection);
+    enter("other");
+    ASSERT_TRUE(SharedRepository(connection).push(indexEntry(taken), false).ok());
+    // The server takes the row and the first file of that record, then refuses its second file.
+    const central::PgResult refusing = connection.exec("ALTER TABLE velyra.record_files ADD CONSTRAINT refuse_one"
+                                                       " CHECK (record_key <> '" + refusedHalfWay +
+                                                       "' OR extension = 'dat')");
+    ASSERT_TRUE(refusing.ok()) << refusing.errorMessage();
+
+    enter("upload");
+    std::vector<RecordEntry> entries;
+    for (const std::string& key : {first, taken, refusedHalfWay, headerless, first, last})
+        entries.push_back(indexEntry(key));
+    std::map<std::string, Status> reported;
+    int reports = 0;
+    const auto note = [&](const SharedRepository::PushResult& r) {
+        ++reports;
+        reported[r.key] = r.status;
+    };
+    const Status stopped = SharedRepository(connection).push(entries, false, {}, note);
+    ASSERT_TRUE(stopped.ok()) << stopped.message;
+    EXPECT_EQ(reports, 5) << "each key once";
+    EXPECT_TRUE(reported[first].ok()) << reported[first].message;
+    EXPECT_TRUE(reported[last].ok()) << reported[last].message;
+    EXPECT_EQ(reported[taken].outcome, Outcome::Refused);
+    EXPECT_EQ(reported[headerless].outcome, Outcome::NotFound);
+    EXPECT_FALSE(reported[refusedHalfWay].ok());
+    const std::map<std::string, const char*> filesAfter = {
+        {first, "4"}, {taken, "4"}, {refusedHalfWay, "0"}, {headerless, "0"}, {last, "4"}};
+    for (const auto& [key, files] : filesAfter) {
+        const bool in = std::string(files) != "0";
+        EXPECT_EQ(storedFilesCount(connection, key), files) << key;
+        EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.records WHERE record_key = $1", key), in ? "1" : "0")
+            << key;
+        EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.audit WHERE action = 'upload' AND record_key = $1",
+                        key),
+                  in ? "1" : "0")
+            << key;
+    }
+    const central::PgResult takenData = connection.exec(
+        "SELECT content FROM velyra.record_files WHERE record_key = $1 AND extension = 'dat'", {PgParam::text(taken)},
+        true);
+    ASSERT_EQ(takenData.rows(), 1);
+    EXPECT_EQ(takenData.value(0, 0), takenFiles.at("dat")) << "the other workstation's record was changed";
+
+    // Four files and one check after them a record: the cancel comes in the second record's files.
+    int steps = 0;
+    reported.clear();
+    reports = 0;
+    const Status cancel = SharedRepository(connection).push({indexEntry(kept), indexEntry(cancelled)}, false,
+                                                            [&] { return ++steps <= 6; }, note);
+    EXPECT_EQ(cancel.outcome, Outcome::Cancelled);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(reported[kept].ok()) << reported[kept].message;
+    EXPECT_EQ(storedFilesCount(connection, kept), "4");
+    EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.records WHERE record_key = $1", cancelled), "0");
+    EXPECT_EQ(storedFilesCount(connection, cancelled), "0");
+}
+
 // What each role may do, tried for real against the server's rights.
 TEST_F(SharedRepositoryTest, RolesHaveTheLeastRightsTheirWorkNeeds) {
     createLogin("alice_upl", "uploader");
