@@ -18,6 +18,10 @@ inner=$(mktemp)
 trap 'rm -f "$inner"; [ -n "$own_prefix" ] && rm -rf "$own_prefix"' EXIT
 cat >"$inner" <<'INNER'
 set -u
+# A wine server still running from commands started without a display (the
+# prefix's set-up, the console tests) keeps a desktop without a display driver,
+# and every window the program creates then fails: wait for it to end.
+wineserver -w
 workdir=$(mktemp -d /tmp/velyra-demo.XXXXXX)
 wine "$WIN/run/velyra.exe" --demo --workdir "$(winepath -w "$workdir")" >/dev/null 2>&1 &
 program=$!
