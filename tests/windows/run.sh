@@ -61,16 +61,20 @@ mkdir -p "$work/linux" "$work/windows"
 # Paths the programs print name their own working folder, each in its system's spelling.
 linux_dir="$work/linux"
 windows_dir=$(winepath -w "$work/windows" 2>/dev/null)
+# A date text ends in the zone's name as each C library names it (glibc "UTC",
+# Windows "UT" for TZ=UTC and long names such as "Greenwich Standard Time"
+# without TZ): the name is compared as <zone>.
+zone='s/\([0-9][0-9]:[0-9][0-9]:[0-9][0-9]\) [A-Za-z][A-Za-z ]*[A-Za-z]/\1 <zone>/g'
 normalise() { # SYSTEM: standard input to standard output
   if [ "$1" = linux ]; then
-    sed "s|$linux_dir|<workdir>|g"
+    sed -e "s|$linux_dir|<workdir>|g" -e "$zone"
   else
     tr -d '\r' | WDIR="$windows_dir" awk 'BEGIN { dir = ENVIRON["WDIR"] } {
       while ((i = index($0, dir)) > 0) {
         rest = substr($0, i + length(dir)); n = match(rest, /[ \t"]|$/); path = substr(rest, 1, n - 1)
         gsub(/\\/, "/", path); $0 = substr($0, 1, i - 1) "<workdir>" path substr(rest, n)
       }
-      print }'
+      print }' | sed "$zone"
   fi
 }
 key=""
