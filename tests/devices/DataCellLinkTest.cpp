@@ -272,8 +272,8 @@ TEST_P(DataCellLinkTransportTest, RunningEmulatedClockCountsOnAlsoAfterAWrite) {
 }
 
 TEST_P(DataCellLinkTransportTest, ClockWriteEastOfUtcAtMonthEnd) {
-    if (!test::zoneNamesFollowTz()) GTEST_SKIP() << "TZ cannot name a zone with daylight saving here";
-    const test::ScopedEnv berlin("TZ", "Europe/Berlin");
+    const test::ScopedZone berlin("Europe/Berlin");
+    if (!berlin.inForce()) GTEST_SKIP() << "the local zone cannot be made Europe/Berlin here";
     {
         EmulatedCell e(GetParam());
         auto link = e.link();

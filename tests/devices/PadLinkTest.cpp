@@ -98,8 +98,8 @@ TEST_F(PadLinkTest, SerialNumberReplies) {
 // The ZUZ keeps UTC; the link converts with the zone's rule for the
 // date-time itself, so a summer and a winter time both come back as set.
 TEST_F(PadLinkTest, ClockSetAndReadAcrossDaylightSaving) {
-    if (!test::zoneNamesFollowTz()) GTEST_SKIP() << "TZ cannot name a zone with daylight saving here";
-    const test::ScopedEnv berlin("TZ", "Europe/Berlin");
+    const test::ScopedZone berlin("Europe/Berlin");
+    if (!berlin.inForce()) GTEST_SKIP() << "the local zone cannot be made Europe/Berlin here";
 
     struct Case {
         wxDateTime local;

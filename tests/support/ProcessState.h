@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
 // What tests change in the process or the file system that each platform
@@ -25,10 +26,21 @@ private:
     bool hadOld_ = false;
 };
 
-// Whether TZ may name a zone with its rules ("Europe/Berlin"): Linux's C
-// library reads the zone database; Windows' reads only a fixed offset such as
-// "IST-5:30" and takes daylight saving from the system's settings.
-bool zoneNamesFollowTz();
+// The C library's local zone set to a zone with its rules ("Europe/Berlin")
+// for one scope. Linux's C library reads the zone database through TZ.
+// Windows' reads only a fixed offset such as "IST-5:30" from TZ and takes
+// daylight saving from the system's zone, which a test cannot change: there
+// the zone is in force only when the system's zone is the one asked for, as
+// the Windows test run arranges and names in VELYRA_SYSTEM_ZONE, and TZ is
+// removed for the scope so that the system's zone applies.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* name);
+    bool inForce() const { return env_ != nullptr; }
+
+private:
+    std::unique_ptr<ScopedEnv> env_;
+};
 
 // The broken-down local time of t.
 std::tm localTime(std::time_t t);

@@ -39,6 +39,22 @@ if [ "$status" != 0 ] || ! grep -q '^\[  PASSED  \]' "$work/core_tests.out"; the
   echo "  core_tests.exe FAILED (exit $status)"
   failed=1
 fi
+# The device clocks across daylight saving: Windows takes the rules from the
+# system's zone, and wine makes that the zone TZ names when a process starts.
+step "core_tests.exe, the device clocks with Europe/Berlin as the system's zone"
+wineserver -w
+set +e
+(cd "$win/tests" && TZ=Europe/Berlin VELYRA_SYSTEM_ZONE=Europe/Berlin \
+   wine ./core_tests.exe --gtest_brief=1 --gtest_filter='*DaylightSaving*:*EastOfUtc*') 2>&1 | tr -d '\r' >"$work/zone.out"
+status=${PIPESTATUS[0]}
+set -e
+wineserver -w
+grep -E '^\[  (FAILED|PASSED|SKIPPED) ' "$work/zone.out"
+if [ "$status" != 0 ] || ! grep -q '^\[  PASSED  \] 3 tests' "$work/zone.out"; then
+  tail -30 "$work/zone.out"
+  echo "  the clock tests FAILED (exit $status)"
+  failed=1
+fi
 fi
 
 # 2. The command line, Linux and Windows side by side. Each case: a name and

@@ -14,7 +14,7 @@ void setEnvironment(const char* name, const char* value) {
     ::tzset();
 }
 
-bool zoneNamesFollowTz() { return true; }
+ScopedZone::ScopedZone(const char* name) : env_(std::make_unique<ScopedEnv>("TZ", name)) {}
 
 std::tm localTime(std::time_t t) {
     std::tm local{};

@@ -13,7 +13,10 @@ void setEnvironment(const char* name, const char* value) {
     ::_tzset();
 }
 
-bool zoneNamesFollowTz() { return false; }
+ScopedZone::ScopedZone(const char* name) {
+    const char* system = std::getenv("VELYRA_SYSTEM_ZONE");
+    if (system && std::string(system) == name) env_ = std::make_unique<ScopedEnv>("TZ", nullptr);
+}
 
 std::tm localTime(std::time_t t) {
     std::tm local{};
