@@ -9,8 +9,6 @@ else()
 endif()
 
 set(VELYRA_LINUX_ONLY_SOURCES
-  central/PgConnection.cpp         # libpq; Windows: the shared repository is left out
-  central/LibPqOnDemand.cpp
   security/Sha256.cpp              # libcrypto; Windows: CNG
   export/SystemPaper.cpp           # LC_PAPER; Windows: the regional settings
   export/CaseReportPdf.cpp         # cairo and Pango; Windows: the PDF report is left out

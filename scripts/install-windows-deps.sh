@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Windows toolchain for `make windows` and `make test-windows`:
-# MinGW-w64, wine, NSIS (scripts/packages/windows.txt), and libdeflate and wxWidgets 3.2
-# cross-built from Debian's own source packages into a cache outside the build
+# MinGW-w64, wine, NSIS (scripts/packages/windows.txt), and libdeflate, OpenSSL,
+# libpq and wxWidgets 3.2 cross-built from Debian's own source packages into a cache outside the build
 # folder ($VELYRA_WINDOWS_CACHE, default /var/cache/velyra-windows), so that
 # it is built once per machine. Idempotent: does nothing when all is there.
 # Kept apart from install-deps.sh: the everyday build and CI need none of it.
@@ -41,7 +41,11 @@ fi
 
 WX_PREFIX="$CACHE/wx-$HOST"
 DEPS_PREFIX="$CACHE/deps-$HOST"
-if [ -x "$WX_PREFIX/bin/wx-config" ] && [ -f "$DEPS_PREFIX/lib/pkgconfig/libdeflate.pc" ]; then
+# OpenSSL's headers and import libraries stay out of the program's include
+# path: only libpq is built against them, and only its DLLs travel on.
+OPENSSL_PREFIX="$CACHE/openssl-$HOST"
+if [ -x "$WX_PREFIX/bin/wx-config" ] && [ -f "$DEPS_PREFIX/lib/pkgconfig/libdeflate.pc" ] \
+   && [ -f "$DEPS_PREFIX/bin/libpq.dll" ] && [ -f "$DEPS_PREFIX/include/libpq-fe.h" ]; then
   exit 0
 fi
 
@@ -104,6 +108,63 @@ if [ ! -f "$DEPS_PREFIX/lib/pkgconfig/libdeflate.pc" ]; then
   )
   rm -rf "$work"
   echo "install-windows-deps: libdeflate built into $DEPS_PREFIX"
+fi
+
+# --- OpenSSL for Windows (libpq's TLS), from Debian's source package --------
+# Only the two libraries (3.0 builds no manuals without build_docs). They use
+# Windows' own threads, and OpenSSL's mingw setting links libgcc statically:
+# no MinGW runtime DLL beside them.
+if [ ! -f "$OPENSSL_PREFIX/lib/libssl.dll.a" ]; then
+  work="$CACHE/build-openssl"
+  rm -rf "$work"
+  mkdir -p "$work"
+  (
+    cd "$work"
+    fetch_debian_source openssl src
+    cd src
+    ./Configure mingw64 --cross-compile-prefix=$HOST- --prefix="$OPENSSL_PREFIX" --libdir=lib \
+      no-tests shared >config.out 2>&1 || { tail -40 config.out >&2; exit 1; }
+    echo "install-windows-deps: building OpenSSL for $HOST"
+    start=$(date +%s)
+    nice -n 10 make -j"${WINDOWS_JOBS:-2}" build_libs >make.out 2>&1 || { tail -40 make.out >&2; exit 1; }
+    make install_dev >/dev/null
+    echo "install-windows-deps: OpenSSL built in $(( $(date +%s) - start )) s into $OPENSSL_PREFIX"
+  )
+  rm -rf "$work"
+fi
+
+# --- libpq for Windows (the shared repository), from Debian's source package -
+# The program loads libpq.dll at run time (LibPqOnDemand); it needs only the
+# client library and the headers libpq-fe.h pulls in. libpq has its own
+# Windows threads; -static-libgcc keeps libgcc's DLL away. The DLLs are
+# stripped on the way: the installer carries them.
+if [ ! -f "$DEPS_PREFIX/bin/libpq.dll" ] || [ ! -f "$DEPS_PREFIX/include/libpq-fe.h" ]; then
+  work="$CACHE/build-libpq"
+  rm -rf "$work"
+  mkdir -p "$work"
+  (
+    cd "$work"
+    fetch_debian_source postgresql-15 src
+    cd src
+    ./configure --host=$HOST --build="$(gcc -dumpmachine)" \
+      CC="$launcher$HOST-gcc-posix" \
+      CPPFLAGS="-I$OPENSSL_PREFIX/include" LDFLAGS="-L$OPENSSL_PREFIX/lib -static-libgcc" \
+      --with-ssl=openssl --without-readline --without-zlib --without-icu \
+      --without-gssapi --without-ldap >config.out 2>&1 || { tail -40 config.out >&2; exit 1; }
+    echo "install-windows-deps: building libpq for $HOST"
+    start=$(date +%s)
+    for part in src/include src/common src/port src/interfaces/libpq; do
+      nice -n 10 make -j"${WINDOWS_JOBS:-2}" -C "$part" >>make.out 2>&1 || { tail -40 make.out >&2; exit 1; }
+    done
+    echo "install-windows-deps: libpq built in $(( $(date +%s) - start )) s"
+    mkdir -p "$DEPS_PREFIX/include" "$DEPS_PREFIX/bin"
+    install -m644 src/interfaces/libpq/libpq-fe.h src/include/postgres_ext.h \
+      src/include/pg_config_ext.h "$DEPS_PREFIX/include/"
+    install -m755 src/interfaces/libpq/libpq.dll "$OPENSSL_PREFIX"/bin/lib*-3-x64.dll "$DEPS_PREFIX/bin/"
+    "$HOST-strip" --strip-unneeded "$DEPS_PREFIX"/bin/*.dll
+  )
+  rm -rf "$work"
+  echo "install-windows-deps: libpq and OpenSSL's DLLs installed into $DEPS_PREFIX/bin"
 fi
 
 # --- wxWidgets 3.2 for Windows, from Debian's source package ----------------

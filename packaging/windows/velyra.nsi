@@ -1,4 +1,5 @@
-; The Windows installer: the programs, the event catalogues, the translations,
+; The Windows installer: the programs, the client library of the shared
+; repository (libpq and OpenSSL's DLLs), the event catalogues, the translations,
 ; the driver packages and the driver launcher, a Start-menu folder and an
 ; uninstaller. Built by make-installer.sh (makensis -DVERSION -DRUNDIR -DOUTFILE).
 ; A 64-bit installer for the 64-bit program: it also runs where only wine64 is.
@@ -31,6 +32,9 @@ Section "Velyra"
   File "${RUNDIR}/velyra.exe"
   File "${RUNDIR}/velyra-cli.exe"
   File "${RUNDIR}/driver-launcher.exe"
+  File "${RUNDIR}/libpq.dll"
+  File "${RUNDIR}/libssl-3-x64.dll"
+  File "${RUNDIR}/libcrypto-3-x64.dll"
   File /r "${RUNDIR}/ZelOptions"
   File /r "${RUNDIR}/Languages"
   File /r "${RUNDIR}/Drivers"
@@ -58,6 +62,9 @@ Section "Uninstall"
   Delete "$INSTDIR\velyra.exe"
   Delete "$INSTDIR\velyra-cli.exe"
   Delete "$INSTDIR\driver-launcher.exe"
+  Delete "$INSTDIR\libpq.dll"
+  Delete "$INSTDIR\libssl-3-x64.dll"
+  Delete "$INSTDIR\libcrypto-3-x64.dll"
   RMDir /r "$INSTDIR\ZelOptions"
   RMDir /r "$INSTDIR\Languages"
   RMDir /r "$INSTDIR\Drivers"

@@ -1,8 +1,7 @@
 #include "central/PgConnection.h"
+#include "central/SocketReady.h"
 
 #include <libpq-fe.h>
-
-#include <poll.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -180,8 +179,8 @@ bool PgConnection::pollOpen(Status& status, int waitMs) {
         status = Status::of(Outcome::Unreachable, "cannot connect to the shared repository: no attempt under way");
         return false;
     }
-    pollfd ready{PQsocket(conn_), static_cast<short>(waitForWrite_ ? POLLOUT : POLLIN), 0};
-    if (ready.fd >= 0 && ::poll(&ready, 1, waitMs) == 0) return true;
+    const int socket = PQsocket(conn_);
+    if (socket >= 0 && !socketReadyWithin(socket, waitForWrite_, waitMs)) return true;
     switch (PQconnectPoll(conn_)) {
     case PGRES_POLLING_OK:
         connected();

@@ -26,6 +26,7 @@ wineserver -w
 installed="$WINEPREFIX/drive_c/Program Files/Velyra"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velyra"
 check "program folder" test -f "$installed/velyra.exe" -a -f "$installed/velyra-cli.exe" -a -f "$installed/driver-launcher.exe"
+check "shared repository's client library" test -f "$installed/libpq.dll" -a -f "$installed/libssl-3-x64.dll" -a -f "$installed/libcrypto-3-x64.dll"
 check "catalogues" test -n "$(ls "$installed/ZelOptions" 2>/dev/null)"
 check "translations" test -f "$installed/Languages/fr/vlrmsgs.mo"
 check "Start-menu entry" test -f "$menu/Velyra.lnk"
