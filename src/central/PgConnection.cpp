@@ -88,21 +88,23 @@ namespace {
 constexpr int kConnectTimeoutSeconds = 10;
 
 // Later entries win, so the user's connection string overrides these defaults.
+// (Appended one by one: MinGW's GCC 12 warns falsely on the vectors'
+// initializer lists.)
 struct ConnectParameters {
-    std::vector<const char*> keywords = {"connect_timeout", "application_name"};
-    std::vector<const char*> values = {"10", "velyra"};
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
 
     ConnectParameters(const std::string& conninfo, const std::string* password) {
-        if (!conninfo.empty()) {
-            keywords.push_back("dbname");
-            values.push_back(conninfo.c_str());
-        }
-        if (password) {
-            keywords.push_back("password");
-            values.push_back(password->c_str());
-        }
-        keywords.push_back(nullptr);
-        values.push_back(nullptr);
+        add("connect_timeout", "10");
+        add("application_name", "velyra");
+        if (!conninfo.empty()) add("dbname", conninfo.c_str());
+        if (password) add("password", password->c_str());
+        add(nullptr, nullptr);
+    }
+
+    void add(const char* keyword, const char* value) {
+        keywords.push_back(keyword);
+        values.push_back(value);
     }
 };
 
