@@ -32,6 +32,9 @@ check "translations" test -f "$installed/Languages/fr/vlrmsgs.mo"
 check "Start-menu entry" test -f "$menu/Velyra.lnk"
 answer=$(wine "C:\\Program Files\\Velyra\\velyra-cli.exe" --version | tr -d '\r')
 check "velyra-cli.exe --version says $version ($answer)" grep -q "$version" <<<"$answer"
+# The installed libpq and OpenSSL load: a refused connection is libpq's answer.
+refused=$(wine "C:\\Program Files\\Velyra\\velyra-cli.exe" shared list --server "host=127.0.0.1 port=1 dbname=x" 2>&1 | tr -d '\r' || true)
+check "installed libpq answers: ${refused##*failed: }" grep -q "refused" <<<"$refused"
 check "uninstall entry" wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velyra' /v DisplayVersion
 
 # _?= keeps the uninstaller in place so that wine waits for it.
