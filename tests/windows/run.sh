@@ -193,6 +193,13 @@ else
     "shared audit|shared/office|shared|audit|--server|@SERVER@" \
     "shared pull unknown|shared/office|shared|pull|AED99999999010326143005|--server|@SERVER@"
   same_folders "pulled files" shared/office/Repository
+  # What Windows pulled is what it pushed, byte for byte.
+  if diff -r "$work/windows/shared/ambulance/Repository" "$work/windows/shared/office/Repository"; then
+    printf '  %-22s %-13s %s\n' "pushed = pulled" "" same
+  else
+    printf '  %-22s %-13s %s\n' "pushed = pulled" "" DIFFERENT
+    failed=1
+  fi
   # The server takes TLS connections only: without TLS the Windows client is turned away.
   compare "shared without TLS" shared/office shared list --server "${windows_server/sslmode=require/sslmode=disable}"
   if grep -q "no encryption" "$work/windows.err"; then
