@@ -60,10 +60,11 @@ pot:
 	  $$(find src -name '*.cpp' | sort)
 
 # Windows: `make windows` cross-builds velyra.exe, velyra-cli.exe and the
-# driver launcher into build-windows/run (MinGW-w64, the wxWidgets that
-# scripts/install-windows-deps.sh builds once per machine into
-# $(VELYRA_WINDOWS_CACHE)); `make test-windows` runs core_tests.exe, the window
-# and the command line under wine, the launcher for both widths and the
+# driver launcher into build-windows/run (MinGW-w64, the wxWidgets, libpq and
+# OpenSSL that scripts/install-windows-deps.sh builds once per machine into
+# $(VELYRA_WINDOWS_CACHE)); `make test-windows` runs core_tests.exe, the window,
+# the command line and the shared repository (against a throwaway PostgreSQL
+# over TLS) under wine, the launcher for both widths and the
 # installer's silent install and uninstall;
 # `make windows-installer` makes the NSIS installer. Not part of `test`:
 # the toolchain, wine and the toolkit build take about 1 GB and most of an hour.
