@@ -200,6 +200,18 @@ else
     printf '  %-22s %-13s %s\n' "pushed = pulled" "" DIFFERENT
     failed=1
   fi
+  # Step by step, as the program's windows connect: the Windows wait on the socket through a TLS handshake.
+  set +e
+  (cd "$win/tests" && VELYRA_TEST_SERVER="$windows_server" wine ./core_tests.exe \
+     --gtest_filter='ConnectAttemptTest.*') 2>&1 | tr -d '\r' >"$work/connect.out"
+  set -e
+  if grep -q '^\[  PASSED  \] 2 tests' "$work/connect.out"; then
+    printf '  %-22s %-13s %s\n' "connect step by step" "" passed
+  else
+    printf '  %-22s %-13s %s\n' "connect step by step" "" FAILED
+    grep -E 'Failure|Expected|Which is|message|^\[' "$work/connect.out" | head -10
+    failed=1
+  fi
   # The server takes TLS connections only: without TLS the Windows client is turned away.
   compare "shared without TLS" shared/office shared list --server "${windows_server/sslmode=require/sslmode=disable}"
   if grep -q "no encryption" "$work/windows.err"; then
