@@ -38,6 +38,7 @@ Section "Velyra"
   File /r "${RUNDIR}/ZelOptions"
   File /r "${RUNDIR}/Languages"
   File /r "${RUNDIR}/Drivers"
+  File /r "${RUNDIR}/Licences"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   SetShellVarContext all
@@ -68,6 +69,7 @@ Section "Uninstall"
   RMDir /r "$INSTDIR\ZelOptions"
   RMDir /r "$INSTDIR\Languages"
   RMDir /r "$INSTDIR\Drivers"
+  RMDir /r "$INSTDIR\Licences"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
 

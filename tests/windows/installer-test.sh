@@ -29,6 +29,7 @@ check "program folder" test -f "$installed/velyra.exe" -a -f "$installed/velyra-
 check "shared repository's client library" test -f "$installed/libpq.dll" -a -f "$installed/libssl-3-x64.dll" -a -f "$installed/libcrypto-3-x64.dll"
 check "catalogues" test -n "$(ls "$installed/ZelOptions" 2>/dev/null)"
 check "translations" test -f "$installed/Languages/fr/vlrmsgs.mo"
+check "licences" test -s "$installed/Licences/OpenSSL.txt" -a -s "$installed/Licences/wxWidgets.txt"
 check "Start-menu entry" test -f "$menu/Velyra.lnk"
 answer=$(wine "C:\\Program Files\\Velyra\\velyra-cli.exe" --version | tr -d '\r')
 check "velyra-cli.exe --version says $version ($answer)" grep -q "$version" <<<"$answer"
