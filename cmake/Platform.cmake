@@ -4,6 +4,11 @@
 # what the Windows build leaves out, are in the windows subfolders).
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(VELYRA_PLATFORM windows)
+  # libpq.dll and OpenSSL's DLLs, which go beside the programs and the tests.
+  file(GLOB VELYRA_WINDOWS_DLLS ${VELYRA_DEPS_PREFIX}/bin/*.dll)
+  if(NOT VELYRA_WINDOWS_DLLS)
+    message(FATAL_ERROR "No DLLs in ${VELYRA_DEPS_PREFIX}/bin: run scripts/install-windows-deps.sh")
+  endif()
 else()
   set(VELYRA_PLATFORM linux)
 endif()

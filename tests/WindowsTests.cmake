@@ -49,6 +49,5 @@ target_compile_definitions(core_tests PRIVATE VELYRA_FUZZ_REGRESSIONS="Z:${CMAKE
 # The one shared-repository test that needs no server; libpq.dll and OpenSSL's
 # DLLs beside the tests, as beside the programs.
 target_sources(core_tests PRIVATE central/ConnectAttemptTest.cpp)
-file(GLOB VELYRA_TEST_DLLS ${VELYRA_DEPS_PREFIX}/bin/*.dll)
 add_custom_command(TARGET core_tests POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VELYRA_TEST_DLLS} $<TARGET_FILE_DIR:core_tests>)
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VELYRA_WINDOWS_DLLS} $<TARGET_FILE_DIR:core_tests>)
