@@ -153,6 +153,11 @@ if [ ! -f "$DEPS_PREFIX/bin/libpq.dll" ] || [ ! -f "$DEPS_PREFIX/include/libpq-f
       --without-gssapi --without-ldap >config.out 2>&1 || { tail -40 config.out >&2; exit 1; }
     echo "install-windows-deps: building libpq for $HOST"
     start=$(date +%s)
+    # src/common and src/port include headers the backend's build generates
+    # (utils/errcodes.h and the like). PostgreSQL makes them on its own only
+    # when make starts at the top level (MAKELEVEL 0), which is never so under
+    # `make windows`: make them first, as its client-only build asks.
+    nice -n 10 make -C src/backend generated-headers >>make.out 2>&1 || { tail -40 make.out >&2; exit 1; }
     for part in src/include src/common src/port src/interfaces/libpq; do
       nice -n 10 make -j"${WINDOWS_JOBS:-2}" -C "$part" >>make.out 2>&1 || { tail -40 make.out >&2; exit 1; }
     done
