@@ -74,7 +74,10 @@ export VELYRA_WINDOWS_CACHE
 WINDOWS_FLAGS = -std=c++17 -O2 -Wall -Wextra -Werror -municode -mwindows -static -s
 .PHONY: windows-deps windows test-windows windows-installer test-windows-installer
 
-windows-deps:
+# The Linux packages first: the cross build needs the build machine's cmake,
+# msgfmt, compiler and perl, and the copyright files of the Debian libraries
+# whose sources it builds (the run folder's Licences).
+windows-deps: deps
 	@bash scripts/install-windows-deps.sh
 
 windows: windows-deps
