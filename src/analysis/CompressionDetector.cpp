@@ -12,49 +12,86 @@ namespace {
 
 constexpr double kBandLowHz = 0.7;   // below 42/min: ventilations, breathing, drift
 constexpr double kBandHighHz = 5.0;
+constexpr double kNoiseBandHz = 15.0;       // above it the channel holds only its noise
+constexpr double kNoiseBlockSeconds = 10.0;
+constexpr double kNoiseFloorSigmas = 7.0;   // of the noise the compression band passes
 constexpr double kProminenceWindow = 0.45;  // seconds either side
 constexpr double kRelativeThreshold = 0.35; // of the recent compressions' size
-constexpr double kIsolationSeconds = 2.0;
+constexpr double kPadsOffMargin = 0.5;      // before pads off: the pads lift
+constexpr double kPadsOnSettle = 0.3;       // after pads on: the contact settles
+constexpr double kShortestStretch = 1.5;    // of signal worth filtering
 
-// Samples that carry no impedance: pads off (zero or flat at a rail), the
-// settling after they touch again, and the shock and its recovery.
-std::vector<bool> validSamples(const std::vector<uint8_t>& icg, double rate, const std::vector<double>& shocks) {
+bool atRail(uint8_t v) { return v == 0 || v == 255; }
+
+// Samples that carry no impedance: the log's pads-off stretches, a rail or a
+// flat line held for kSustainedRailSeconds (pads off that the log missed, or
+// a device that logs none), the edges of both, and each shock and its recovery.
+// A compression that clips touches a rail for a fraction of a second.
+std::vector<bool> validSamples(const std::vector<uint8_t>& icg, double rate, const std::vector<double>& shocks,
+                               const std::vector<Span>& padsOff) {
     const long n = static_cast<long>(icg.size());
     std::vector<bool> valid(n, true);
-    const long edge = std::lround(0.5 * rate), settle = std::lround(CompressionDetector::kPadsSettleSeconds * rate);
-    const auto mark = [&](long from, long to) {
-        for (long k = std::max(0L, from); k < std::min(n, to); ++k) valid[k] = false;
+    const auto mark = [&](double from, double to) {
+        const long a = std::max(0L, static_cast<long>(std::floor(from * rate)));
+        const long b = static_cast<long>(std::min<double>(double(n), std::ceil(to * rate)));
+        for (long k = a; k < b; ++k) valid[k] = false;
     };
-    long k = 0;
-    while (k < n) {
-        if (icg[k] != 0 && icg[k] != 255) { ++k; continue; }
-        long end = k;
-        while (end < n && (icg[end] == 0 || icg[end] == 255)) ++end;
-        mark(k - edge, end + settle);
+    for (const Span& s : padsOff) mark(s.start - kPadsOffMargin, s.end + kPadsOnSettle);
+    const long sustained = std::lround(CompressionDetector::kSustainedRailSeconds * rate);
+    for (long k = 0; k < n;) {
+        long end = k + 1;
+        if (atRail(icg[k]))
+            while (end < n && icg[end] == icg[k]) ++end;
+        else
+            while (end < n && std::abs(int(icg[end]) - int(icg[k])) <= 1) ++end;
+        if (end - k >= sustained) mark(k / rate - kPadsOffMargin, end / rate + kPadsOnSettle);
         k = end;
     }
-    for (double s : shocks) mark(std::lround((s - 0.2) * rate), std::lround((s + CompressionDetector::kShockBlankSeconds) * rate));
+    for (double s : shocks) mark(s - 0.2, s + CompressionDetector::kShockBlankSeconds);
     return valid;
 }
 
-// Invalid stretches become straight lines between their valid neighbours.
-std::vector<double> bridged(const std::vector<uint8_t>& icg, const std::vector<bool>& valid) {
-    const long n = static_cast<long>(icg.size());
-    std::vector<double> x(n);
-    long lastValid = -1;
-    for (long k = 0; k < n; ++k) {
-        if (!valid[k]) continue;
-        x[k] = icg[k];
-        if (lastValid + 1 < k) {
-            const double from = lastValid >= 0 ? icg[lastValid] : icg[k];
-            for (long j = lastValid + 1; j < k; ++j)
-                x[j] = from + (icg[k] - from) * double(j - lastValid) / double(k - lastValid);
-        }
-        lastValid = k;
+struct Stretch {
+    long from, to;
+};
+
+std::vector<Stretch> validStretches(const std::vector<bool>& valid, double rate) {
+    std::vector<Stretch> out;
+    const long n = static_cast<long>(valid.size()), shortest = std::lround(kShortestStretch * rate);
+    for (long k = 0; k < n;) {
+        if (!valid[k]) { ++k; continue; }
+        long end = k;
+        while (end < n && valid[end]) ++end;
+        if (end - k >= shortest) out.push_back({k, end});
+        k = end;
     }
-    const double tail = lastValid >= 0 ? icg[lastValid] : 128.0;
-    for (long j = lastValid + 1; j < n; ++j) x[j] = tail;
-    return x;
+    return out;
+}
+
+template <typename List>
+double median(List v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The floor for each sample of a stretch: kNoiseFloorSigmas of the white
+// noise the compression band lets through, read robustly (the median
+// excursion) above the compression band block by block, never below kFloorUnits.
+void noiseFloor(const std::vector<double>& x, double rate, std::vector<double>& floor, long offset) {
+    const std::vector<double> high = highPass(x, rate, kNoiseBandHz);
+    const double nyquist = rate / 2;
+    const double bandShare = std::sqrt((kBandHighHz - kBandLowHz) / std::max(1.0, nyquist - kNoiseBandHz));
+    const long n = static_cast<long>(x.size()), block = std::lround(kNoiseBlockSeconds * rate);
+    for (long a = 0; a < n; a += block) {
+        long b = std::min(n, a + block);
+        if (n - b < block / 2) b = n;  // a short remainder joins this block
+        std::vector<double> excursions;
+        for (long k = a; k < b; ++k) excursions.push_back(std::fabs(high[k]));
+        const double sigma = median(excursions) / 0.6745;
+        const double value = std::max(CompressionDetector::kFloorUnits, kNoiseFloorSigmas * bandShare * sigma);
+        for (long k = a; k < b; ++k) floor[offset + k] = value;
+        a = b - block;
+    }
 }
 
 // +1 when compressions raise the impedance, -1 when they lower it.
@@ -63,12 +100,6 @@ double polarity(const std::vector<double>& band, const std::vector<bool>& valid)
     for (std::size_t k = 0; k < band.size(); ++k)
         if (valid[k]) cubes += band[k] * band[k] * band[k];
     return cubes < 0 ? -1.0 : 1.0;
-}
-
-template <typename List>
-double median(List v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Peak {
@@ -83,7 +114,7 @@ struct Peak {
 // are, is the edge of a ventilation or a baseline movement in a pause; one far
 // smaller is dropped whatever its timing.
 std::vector<Peak> keepSeriesMembers(const std::vector<Peak>& peaks, double rate) {
-    const long reach = std::lround(6.0 * rate), maxInterval = std::lround(2.0 * rate);
+    const long reach = std::lround(6.0 * rate), maxInterval = std::lround(CompressionDetector::kMaxInterval * rate);
     std::vector<Peak> kept;
     std::size_t first = 0;  // the first peak within reach of peak i
     for (std::size_t i = 0; i < peaks.size(); ++i) {
@@ -117,14 +148,24 @@ std::vector<Peak> keepSeriesMembers(const std::vector<Peak>& peaks, double rate)
 } // namespace
 
 std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg, double rate,
-                                                const std::vector<double>& shockSeconds) {
+                                                const std::vector<double>& shockSeconds, const std::vector<Span>& padsOff) {
     const long n = static_cast<long>(icg.size());
     if (n < 3 || rate <= 0) return {};
-    const std::vector<bool> valid = validSamples(icg, rate, shockSeconds);
-    std::vector<double> x = bridged(icg, valid);
-    std::vector<double> y = bandPass(x, rate, kBandLowHz, kBandHighHz);
-    // The sharp compression excursion dominates the skew of a band above the ventilations.
-    const double sign = polarity(bandPass(std::move(x), rate, 1.2, 8.0), valid);
+    // Each stretch of signal filtered on its own: no edge of a pads-off
+    // stretch or a shock reaches into the next.
+    std::vector<double> y(n, 0.0), skewBand(n, 0.0), floor(n, kFloorUnits);
+    std::vector<bool> valid(n, false);
+    for (const Stretch& s : validStretches(validSamples(icg, rate, shockSeconds, padsOff), rate)) {
+        const std::vector<double> x(icg.begin() + s.from, icg.begin() + s.to);
+        const std::vector<double> band = bandPass(x, rate, kBandLowHz, kBandHighHz);
+        // The sharp compression excursion dominates the skew of a band above the ventilations.
+        const std::vector<double> sharp = bandPass(x, rate, 1.2, 8.0);
+        std::copy(band.begin(), band.end(), y.begin() + s.from);
+        std::copy(sharp.begin(), sharp.end(), skewBand.begin() + s.from);
+        noiseFloor(x, rate, floor, s.from);
+        std::fill(valid.begin() + s.from, valid.begin() + s.to, true);
+    }
+    const double sign = polarity(skewBand, valid);
     for (double& v : y) v *= sign;
 
     const long window = std::lround(kProminenceWindow * rate);
@@ -135,11 +176,11 @@ std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg,
     for (long k = 1; k + 1 < n; ++k) {
         if (!valid[k] || !(y[k] >= y[k - 1] && y[k] > y[k + 1])) continue;
         double leftMin = y[k], rightMin = y[k];
-        for (long j = std::max(0L, k - window); j < k; ++j) leftMin = std::min(leftMin, y[j]);
-        for (long j = k + 1; j <= std::min(n - 1, k + window); ++j) rightMin = std::min(rightMin, y[j]);
+        for (long j = k - 1; j >= std::max(0L, k - window) && valid[j]; --j) leftMin = std::min(leftMin, y[j]);
+        for (long j = k + 1; j <= std::min(n - 1, k + window) && valid[j]; ++j) rightMin = std::min(rightMin, y[j]);
         const double prominence = y[k] - std::max(leftMin, rightMin);
         if (!peaks.empty() && k - peaks.back().at > memoryGap) recent.clear();
-        const double threshold = std::max(kFloorUnits, recent.empty() ? 0.0 : kRelativeThreshold * median(recent));
+        const double threshold = std::max(floor[k], recent.empty() ? 0.0 : kRelativeThreshold * median(recent));
         if (prominence < threshold) continue;
         const double half = y[k] - prominence / 2;
         long a = k, b = k;
@@ -157,7 +198,7 @@ std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg,
 
     peaks = keepSeriesMembers(peaks, rate);
     std::vector<double> times;
-    const long isolation = std::lround(kIsolationSeconds * rate);
+    const long isolation = std::lround(kMaxInterval * rate);
     for (std::size_t i = 0; i < peaks.size(); ++i) {
         const bool before = i > 0 && peaks[i].at - peaks[i - 1].at <= isolation;
         const bool after = i + 1 < peaks.size() && peaks[i + 1].at - peaks[i].at <= isolation;

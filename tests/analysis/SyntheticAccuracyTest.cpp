@@ -38,7 +38,14 @@ struct Condition {
     bool perfusingWithoutCpr = false;
     bool padsOff = false;    // the pads come off for 12 s during CPR
     int shocks = 0;          // each with its analysis pause
+    // At the recorded scale (194 units/ohm, so most compressions clip): the
+    // compressions' size and the white noise in ohms, the slow wave's rate.
+    double ohms = 0;         // 0: the small, unclipped swings above
+    double noiseOhms = 0.05;
+    double respirationHz = 0.3;
+    bool arrestWithoutCpr = false;  // fibrillation, nobody compressing
 };
+
 
 // 30 compressions, then two breaths as the device prompts them.
 void addThirtyTwo(sim::Scenario& s, double start, double end, int rate) {
@@ -55,11 +62,20 @@ sim::Scenario scenarioFor(const Condition& c, unsigned seed) {
     s.start = wxDateTime(1, wxDateTime::Mar, 2026, 14, 30, 5);
     s.seed = seed;
     s.padsOnAtStart = true;
-    s.icg = {c.amplitude, c.polarity, c.noise, c.drift};
+    if (c.ohms > 0) {
+        s.icg = sim::recordedStyle(c.ohms, c.noiseOhms);
+        s.icg.polarity = c.polarity;
+        s.icg.respirationHz = c.respirationHz;
+    } else {
+        s.icg.compressionAmplitude = c.amplitude;
+        s.icg.polarity = c.polarity;
+        s.icg.noise = c.noise;
+        s.icg.drift = c.drift;
+    }
     s.continuousVentilation = c.ventilation == Ventilation::Continuous;
-    if (c.perfusingWithoutCpr) {
+    if (c.perfusingWithoutCpr || c.arrestWithoutCpr) {
         s.durationSeconds = 120;
-        s.rhythm = {{0.0, Rhythm::Sinus, c.rate}};
+        s.rhythm = {{0.0, c.arrestWithoutCpr ? Rhythm::VentricularFibrillation : Rhythm::Sinus, c.rate}};
         return s;
     }
     s.durationSeconds = 200;
@@ -132,8 +148,9 @@ TEST_P(SyntheticAccuracy, DetectorAndMetricsMeetTheReviewThresholds) {
         const Match m = match(truth.compressions, found.compressions);
         std::cout << c.name << " seed " << seed << ": " << truth.compressions.size() << " true, sensitivity "
                   << m.sensitivity() << " PPV " << m.ppv();
-        if (c.perfusingWithoutCpr) {
-            std::cout << '\n';
+        if (c.perfusingWithoutCpr || c.arrestWithoutCpr) {
+            const double perMinute = found.compressions.size() / (found.durationSeconds / 60.0);
+            std::cout << ", " << perMinute << " false compressions/min\n";
             EXPECT_TRUE(found.compressions.empty()) << found.compressions.size() << " false compressions";
             continue;
         }
@@ -180,7 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"perfusing_without_cpr_110", 110, 24, 1, Ventilation::None, 1, 1, true},
         Condition{"pads_off", 110, 24, 1, Ventilation::ThirtyTwo, 1, 1, false, true},
         Condition{"shocks", 115, 24, 1, Ventilation::ThirtyTwo, 1, 1, false, false, 2},
-        Condition{"shocks_inverted_shallow", 100, 10, -1, Ventilation::None, 2, 2, false, false, 2}),
+        Condition{"shocks_inverted_shallow", 100, 10, -1, Ventilation::None, 2, 2, false, false, 2},
+        // The recorded scale: 0.5-5 ohm compressions clip the 8-bit channel from about 0.65 ohm.
+        Condition{"recorded_0_5ohm_noise0_03", 110, 0, 1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 0.5, 0.03},
+        Condition{"recorded_0_5ohm_noise0_1", 110, 0, -1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 0.5, 0.1},
+        Condition{"recorded_1_5ohm", 105, 0, 1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 1.5, 0.05},
+        Condition{"recorded_1_5ohm_inverted", 115, 0, -1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 1.5, 0.05},
+        Condition{"recorded_3ohm_rate80", 80, 0, 1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 3, 0.1},
+        Condition{"recorded_3ohm_rate150", 150, 0, -1, Ventilation::None, 1, 1, false, false, 0, 3, 0.1},
+        Condition{"recorded_5ohm_continuous_ventilation", 120, 0, 1, Ventilation::Continuous, 1, 1, false, false, 0, 5, 0.1},
+        Condition{"recorded_2ohm_pads_off", 110, 0, 1, Ventilation::ThirtyTwo, 1, 1, false, true, 0, 2, 0.05},
+        Condition{"recorded_2ohm_shocks", 110, 0, -1, Ventilation::ThirtyTwo, 1, 1, false, false, 2, 2, 0.05},
+        Condition{"recorded_no_cpr_sinus_noise0_1", 75, 0, 1, Ventilation::None, 1, 1, true, false, 0, 1, 0.1},
+        Condition{"recorded_no_cpr_sinus_wave0_4hz", 60, 0, 1, Ventilation::None, 1, 1, true, false, 0, 1, 0.05, 0.4},
+        Condition{"recorded_no_cpr_fibrillation_noise0_1", 0, 0, -1, Ventilation::None, 1, 1, false, false, 0, 1, 0.1, 0.3, true}),
     [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
 
 } // namespace
