@@ -20,11 +20,12 @@ constexpr double kRelativeThreshold = 0.35; // of the recent compressions' size
 constexpr double kPadsOffMargin = 0.5;      // before pads off: the pads lift
 constexpr double kPadsOnSettle = 0.3;       // after pads on: the contact settles
 constexpr double kShortestStretch = 1.5;    // of signal worth filtering
+constexpr double kLongestRailTouch = 0.45;
+constexpr double kLeastOfTheMedian = 0.33;
+constexpr std::size_t kShortestRun = 4;   // a clipped compression's time at the rail
 
-bool atRail(uint8_t v) { return v == 0 || v == 255; }
-
-// Samples that carry no impedance: the log's pads-off stretches, a rail or a
-// flat line held for kSustainedRailSeconds (pads off that the log missed, or
+// Samples that carry no impedance: the log's pads-off stretches, one value (a
+// rail, or a flat line) held for kSustainedRailSeconds (pads off that the log missed, or
 // a device that logs none), the edges of both, and each shock and its recovery.
 // A compression that clips touches a rail for a fraction of a second.
 std::vector<bool> validSamples(const std::vector<uint8_t>& icg, double rate, const std::vector<double>& shocks,
@@ -40,10 +41,7 @@ std::vector<bool> validSamples(const std::vector<uint8_t>& icg, double rate, con
     const long sustained = std::lround(CompressionDetector::kSustainedRailSeconds * rate);
     for (long k = 0; k < n;) {
         long end = k + 1;
-        if (atRail(icg[k]))
-            while (end < n && icg[end] == icg[k]) ++end;
-        else
-            while (end < n && std::abs(int(icg[end]) - int(icg[k])) <= 1) ++end;
+        while (end < n && icg[end] == icg[k]) ++end;
         if (end - k >= sustained) mark(k / rate - kPadsOffMargin, end / rate + kPadsOnSettle);
         k = end;
     }
@@ -94,11 +92,29 @@ void noiseFloor(const std::vector<double>& x, double rate, std::vector<double>& 
     }
 }
 
-// +1 when compressions raise the impedance, -1 when they lower it.
-double polarity(const std::vector<double>& band, const std::vector<bool>& valid) {
+// +1 when compressions raise the impedance, -1 when they lower it: the sharp
+// compression excursion sets the sign of the band's skewness. When deep
+// compressions clip the channel, clipping hides that shape, and the rail they
+// hold it at in short, compression-long touches tells instead (breaths and
+// drift hold a rail longer).
+double polarity(const std::vector<uint8_t>& icg, const std::vector<double>& band, const std::vector<bool>& valid,
+                double rate) {
     double cubes = 0;
+    long count = 0;
     for (std::size_t k = 0; k < band.size(); ++k)
-        if (valid[k]) cubes += band[k] * band[k] * band[k];
+        if (valid[k]) cubes += band[k] * band[k] * band[k], ++count;
+    const long n = static_cast<long>(icg.size()), longest = std::lround(kLongestRailTouch * rate);
+    long low = 0, high = 0;
+    for (long k = 0; k < n;) {
+        long end = k + 1;
+        while (end < n && icg[end] == icg[k] && valid[end]) ++end;
+        if (valid[k] && end - k <= longest) {
+            if (icg[k] == 0) low += end - k;
+            if (icg[k] == 255) high += end - k;
+        }
+        k = end;
+    }
+    if (low + high >= 0.02 * count && std::max(low, high) >= 1.5 * std::min(low, high)) return high > low ? 1.0 : -1.0;
     return cubes < 0 ? -1.0 : 1.0;
 }
 
@@ -145,6 +161,49 @@ std::vector<Peak> keepSeriesMembers(const std::vector<Peak>& peaks, double rate)
     return kept;
 }
 
+// The compressions of one recording are alike in size: a peak under a third
+// of their median (a breath's or the drift's edge in a pause, the noise) is none.
+std::vector<Peak> dropFarSmallerThanTheRecording(const std::vector<Peak>& peaks) {
+    if (peaks.size() < 10) return peaks;
+    std::vector<double> sizes;
+    for (const Peak& p : peaks) sizes.push_back(p.prominence);
+    const double least = kLeastOfTheMedian * median(sizes);
+    std::vector<Peak> kept;
+    for (const Peak& p : peaks)
+        if (p.prominence >= least) kept.push_back(p);
+    return kept;
+}
+
+// Compressions come in runs at a steady rate: each kept peak lies in a run of
+// at least kShortestRun whose intervals lie within the plausible rates and
+// change by less than a quarter from one to the next. Noise and slow waves
+// give peaks at irregular intervals.
+std::vector<Peak> inRegularRuns(const std::vector<Peak>& peaks, double rate) {
+    const double shortest = CompressionDetector::kMinInterval * rate, longest = CompressionDetector::kMaxInterval * rate;
+    std::vector<Peak> kept;
+    std::size_t runStart = 0;
+    const auto closeRun = [&](std::size_t end) {  // peaks [runStart, end)
+        if (end - runStart >= kShortestRun) kept.insert(kept.end(), peaks.begin() + runStart, peaks.begin() + end);
+        runStart = end;
+    };
+    for (std::size_t i = 1; i <= peaks.size(); ++i) {
+        if (i == peaks.size()) { closeRun(i); break; }
+        const double interval = double(peaks[i].at - peaks[i - 1].at);
+        bool joins = interval >= shortest && interval <= longest;
+        if (joins && i - runStart >= 2) {
+            const double previous = double(peaks[i - 1].at - peaks[i - 2].at);
+            joins = interval >= 0.75 * previous && interval <= 1.33 * previous;
+        }
+        if (!joins) {
+            // The peak may start the next run; a peak that breaks a run's rhythm
+            // but fits the plausible rates starts it with its predecessor.
+            const bool pair = interval >= shortest && interval <= longest;
+            closeRun(pair && i - runStart >= 2 ? i - 1 : i);
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg, double rate,
@@ -165,7 +224,7 @@ std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg,
         noiseFloor(x, rate, floor, s.from);
         std::fill(valid.begin() + s.from, valid.begin() + s.to, true);
     }
-    const double sign = polarity(skewBand, valid);
+    const double sign = polarity(icg, skewBand, valid, rate);
     for (double& v : y) v *= sign;
 
     const long window = std::lround(kProminenceWindow * rate);
@@ -197,13 +256,9 @@ std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg,
     }
 
     peaks = keepSeriesMembers(peaks, rate);
+    peaks = dropFarSmallerThanTheRecording(peaks);
     std::vector<double> times;
-    const long isolation = std::lround(kMaxInterval * rate);
-    for (std::size_t i = 0; i < peaks.size(); ++i) {
-        const bool before = i > 0 && peaks[i].at - peaks[i - 1].at <= isolation;
-        const bool after = i + 1 < peaks.size() && peaks[i + 1].at - peaks[i].at <= isolation;
-        if (before || after) times.push_back(peaks[i].at / rate);
-    }
+    for (const Peak& p : inRegularRuns(peaks, rate)) times.push_back(p.at / rate);
     return times;
 }
 
