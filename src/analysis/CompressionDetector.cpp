@@ -18,10 +18,11 @@ constexpr double kNoiseFloorSigmas = 7.0;   // of the noise the compression band
 constexpr double kProminenceWindow = 0.45;  // seconds either side
 constexpr double kRelativeThreshold = 0.35; // of the recent compressions' size
 constexpr double kPadsOffMargin = 0.5;      // before pads off: the pads lift
-constexpr double kPadsOnSettle = 0.3;       // after pads on: the contact settles
+constexpr double kPadsOnSettle = 0.1;       // after pads on: the contact settles
 constexpr double kShortestStretch = 1.5;    // of signal worth filtering
 constexpr double kLongestRailTouch = 0.45;
 constexpr double kLeastOfTheMedian = 0.33;
+constexpr double kLeastInRhythm = 0.1;      // of the neighbours' size, for a peak in their rhythm
 constexpr std::size_t kShortestRun = 4;   // a clipped compression's time at the rail
 
 // Samples that carry no impedance: the log's pads-off stretches, one value (a
@@ -155,28 +156,38 @@ std::vector<Peak> keepSeriesMembers(const std::vector<Peak>& peaks, double rate)
         const bool rhythmic = (i > 0 && inRhythm(peaks[i].at - peaks[i - 1].at)) ||
                               (i + 1 < peaks.size() && inRhythm(peaks[i + 1].at - peaks[i].at));
         const bool broad = peaks[i].width > 1.5 * median(widths);
-        if (ratio < 0.4 || (ratio < 0.65 && !rhythmic) || (ratio < 1.0 && broad)) continue;
+        if (ratio < kLeastInRhythm || (ratio < 0.65 && !rhythmic) || (ratio < 1.0 && broad)) continue;
         kept.push_back(peaks[i]);
     }
     return kept;
 }
 
 // The compressions of one recording are alike in size: a peak under a third
-// of their median (a breath's or the drift's edge in a pause, the noise) is none.
+// of their median (a breath's or the drift's edge in a pause, the noise) is
+// none, unless it leads or ends a series of full-sized ones in their rhythm:
+// the first compression after a pause can hide in the slow wave it cuts off.
 std::vector<Peak> dropFarSmallerThanTheRecording(const std::vector<Peak>& peaks) {
     if (peaks.size() < 10) return peaks;
     std::vector<double> sizes;
     for (const Peak& p : peaks) sizes.push_back(p.prominence);
     const double least = kLeastOfTheMedian * median(sizes);
+    const auto big = [&](long i) { return i >= 0 && i < long(peaks.size()) && peaks[i].prominence >= least; };
+    const auto inRhythm = [&](long a, long b, long c) {  // three peaks a < b < c, evenly spaced
+        const double first = double(peaks[b].at - peaks[a].at), second = double(peaks[c].at - peaks[b].at);
+        return first >= 0.75 * second && first <= 1.33 * second;
+    };
     std::vector<Peak> kept;
-    for (const Peak& p : peaks)
-        if (p.prominence >= least) kept.push_back(p);
+    for (long i = 0; i < long(peaks.size()); ++i) {
+        const bool leads = big(i + 1) && big(i + 2) && inRhythm(i, i + 1, i + 2);
+        const bool ends = big(i - 1) && big(i - 2) && inRhythm(i - 2, i - 1, i);
+        if (big(i) || leads || ends) kept.push_back(peaks[i]);
+    }
     return kept;
 }
 
 // Compressions come in runs at a steady rate: each kept peak lies in a run of
 // at least kShortestRun whose intervals lie within the plausible rates and
-// change by less than a quarter from one to the next. Noise and slow waves
+// change by less than a quarter from one to the next (by half after the first). Noise and slow waves
 // give peaks at irregular intervals.
 std::vector<Peak> inRegularRuns(const std::vector<Peak>& peaks, double rate) {
     const double shortest = CompressionDetector::kMinInterval * rate, longest = CompressionDetector::kMaxInterval * rate;
@@ -192,7 +203,10 @@ std::vector<Peak> inRegularRuns(const std::vector<Peak>& peaks, double rate) {
         bool joins = interval >= shortest && interval <= longest;
         if (joins && i - runStart >= 2) {
             const double previous = double(peaks[i - 1].at - peaks[i - 2].at);
-            joins = interval >= 0.75 * previous && interval <= 1.33 * previous;
+            // The first compression after a pause may sit off its rhythm, on the
+            // edge of the slow wave it interrupts.
+            const double slack = i - runStart == 2 ? 0.5 : 0.25;
+            joins = interval >= (1 - slack) * previous && interval <= previous / (1 - slack);
         }
         if (!joins) {
             // The peak may start the next run; a peak that breaks a run's rhythm
@@ -234,10 +248,16 @@ std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg,
     std::deque<double> recent;
     for (long k = 1; k + 1 < n; ++k) {
         if (!valid[k] || !(y[k] >= y[k - 1] && y[k] > y[k + 1])) continue;
+        // Against the lower side's minimum; at the edge of a stretch of
+        // signal (pads just on, a shock's end) against the side there is.
         double leftMin = y[k], rightMin = y[k];
-        for (long j = k - 1; j >= std::max(0L, k - window) && valid[j]; --j) leftMin = std::min(leftMin, y[j]);
-        for (long j = k + 1; j <= std::min(n - 1, k + window) && valid[j]; ++j) rightMin = std::min(rightMin, y[j]);
-        const double prominence = y[k] - std::max(leftMin, rightMin);
+        long left = k - 1, right = k + 1;
+        for (; left >= std::max(0L, k - window) && valid[left]; --left) leftMin = std::min(leftMin, y[left]);
+        for (; right <= std::min(n - 1, k + window) && valid[right]; ++right) rightMin = std::min(rightMin, y[right]);
+        const bool leftCut = left >= 0 && left >= k - window && k - left < window / 2;
+        const bool rightCut = right < n && right <= k + window && right - k < window / 2;
+        const double base = leftCut ? rightMin : rightCut ? leftMin : std::max(leftMin, rightMin);
+        const double prominence = y[k] - base;
         if (!peaks.empty() && k - peaks.back().at > memoryGap) recent.clear();
         const double threshold = std::max(floor[k], recent.empty() ? 0.0 : kRelativeThreshold * median(recent));
         if (prominence < threshold) continue;

@@ -109,7 +109,7 @@ struct IcgStyle {
 // The style of real recordings at the channel's scale: compressions of
 // `compressionOhms` (0.5-5 ohm, so most clip), white noise of `noiseOhms`
 // (0.03-0.1 ohm), breaths of 1 ohm, a respiration wave of 0.6 ohm at 0.3 Hz
-// in every rhythm, a baseline wander of 0.25 ohm (standard deviation), pads
+// in every rhythm, a baseline wander of 0.1 ohm (standard deviation), pads
 // off at the rail.
 IcgStyle recordedStyle(double compressionOhms, double noiseOhms);
 
