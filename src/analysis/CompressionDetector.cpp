@@ -18,7 +18,7 @@ constexpr double kNoiseFloorSigmas = 7.0;   // of the noise the compression band
 constexpr double kProminenceWindow = 0.45;  // seconds either side
 constexpr double kRelativeThreshold = 0.35; // of the recent compressions' size
 constexpr double kPadsOffMargin = 0.5;      // before pads off: the pads lift
-constexpr double kPadsOnSettle = 0.1;       // after pads on: the contact settles
+constexpr double kPadsOnSettle = 0.1;       // after a rail or flat line: the contact settles
 constexpr double kShortestStretch = 1.5;    // of signal worth filtering
 constexpr double kLongestRailTouch = 0.45;
 constexpr double kLeastOfTheMedian = 0.33;
@@ -38,7 +38,7 @@ std::vector<bool> validSamples(const std::vector<uint8_t>& icg, double rate, con
         const long b = static_cast<long>(std::min<double>(double(n), std::ceil(to * rate)));
         for (long k = a; k < b; ++k) valid[k] = false;
     };
-    for (const Span& s : padsOff) mark(s.start - kPadsOffMargin, s.end + kPadsOnSettle);
+    for (const Span& s : padsOff) mark(s.start - kPadsOffMargin, s.end);
     const long sustained = std::lround(CompressionDetector::kSustainedRailSeconds * rate);
     for (long k = 0; k < n;) {
         long end = k + 1;
@@ -263,8 +263,8 @@ std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg,
         if (prominence < threshold) continue;
         const double half = y[k] - prominence / 2;
         long a = k, b = k;
-        while (a > 0 && y[a - 1] > half) --a;
-        while (b + 1 < n && y[b + 1] > half) ++b;
+        while (a > 0 && valid[a - 1] && y[a - 1] > half) --a;
+        while (b + 1 < n && valid[b + 1] && y[b + 1] > half) ++b;
         if (!peaks.empty() && k - peaks.back().at < minGap) {
             if (prominence <= peaks.back().prominence) continue;
             peaks.pop_back();
