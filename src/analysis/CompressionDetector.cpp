@@ -22,7 +22,6 @@ constexpr double kPadsOnSettle = 0.1;       // after a rail or flat line: the co
 constexpr double kShortestStretch = 1.5;    // of signal worth filtering
 constexpr double kLongestRailTouch = 0.45;
 constexpr double kLeastOfTheMedian = 0.33;
-constexpr double kLeastInRhythm = 0.1;      // of the neighbours' size, for a peak in their rhythm
 constexpr std::size_t kShortestRun = 4;   // a clipped compression's time at the rail
 
 // Samples that carry no impedance: the log's pads-off stretches, one value (a
@@ -122,7 +121,9 @@ double polarity(const std::vector<uint8_t>& icg, const std::vector<double>& band
 struct Peak {
     long at;
     double prominence;
-    long width;  // samples above half its prominence
+    long width;   // samples above half its prominence
+    double depth; // of the unfiltered impedance around it: the band hides a
+                  // compression that cuts off a slow wave, the raw signal not
 };
 
 // A compression belongs to a series of its like: fewer than three peaks in
@@ -135,12 +136,13 @@ std::vector<Peak> keepSeriesMembers(const std::vector<Peak>& peaks, double rate)
     std::vector<Peak> kept;
     std::size_t first = 0;  // the first peak within reach of peak i
     for (std::size_t i = 0; i < peaks.size(); ++i) {
-        std::vector<double> sizes, widths, intervals;
+        std::vector<double> sizes, depths, widths, intervals;
         long previous = -1;
         while (peaks[i].at - peaks[first].at > reach) ++first;
         for (std::size_t j = first; j < peaks.size() && peaks[j].at - peaks[i].at <= reach; ++j) {
             if (j == i) continue;
             sizes.push_back(peaks[j].prominence);
+            depths.push_back(peaks[j].depth);
             widths.push_back(double(peaks[j].width));
             if (previous >= 0 && peaks[j].at - previous <= maxInterval) intervals.push_back(double(peaks[j].at - previous));
             previous = peaks[j].at;
@@ -151,12 +153,13 @@ std::vector<Peak> keepSeriesMembers(const std::vector<Peak>& peaks, double rate)
             continue;
         }
         const double ratio = peaks[i].prominence / median(sizes);
+        const double depthRatio = peaks[i].depth / std::max(1.0, median(depths));
         const double usual = median(intervals);
         const auto inRhythm = [&](long interval) { return interval >= 0.75 * usual && interval <= 1.33 * usual; };
         const bool rhythmic = (i > 0 && inRhythm(peaks[i].at - peaks[i - 1].at)) ||
                               (i + 1 < peaks.size() && inRhythm(peaks[i + 1].at - peaks[i].at));
         const bool broad = peaks[i].width > 1.5 * median(widths);
-        if (ratio < kLeastInRhythm || (ratio < 0.65 && !rhythmic) || (ratio < 1.0 && broad)) continue;
+        if (std::max(ratio, depthRatio) < 0.4 || (ratio < 0.65 && !rhythmic) || (ratio < 1.0 && broad)) continue;
         kept.push_back(peaks[i]);
     }
     return kept;
@@ -174,7 +177,7 @@ std::vector<Peak> dropFarSmallerThanTheRecording(const std::vector<Peak>& peaks)
     const auto big = [&](long i) { return i >= 0 && i < long(peaks.size()) && peaks[i].prominence >= least; };
     const auto inRhythm = [&](long a, long b, long c) {  // three peaks a < b < c, evenly spaced
         const double first = double(peaks[b].at - peaks[a].at), second = double(peaks[c].at - peaks[b].at);
-        return first >= 0.75 * second && first <= 1.33 * second;
+        return first >= 0.87 * second && first <= 1.15 * second;
     };
     std::vector<Peak> kept;
     for (long i = 0; i < long(peaks.size()); ++i) {
@@ -270,7 +273,10 @@ std::vector<double> CompressionDetector::detect(const std::vector<uint8_t>& icg,
             peaks.pop_back();
             if (!recent.empty()) recent.pop_back();
         }
-        peaks.push_back({k, prominence, b - a + 1});
+        double lowest = sign * icg[k];
+        for (long j = std::max(0L, k - window); j <= std::min(n - 1, k + window); ++j)
+            if (valid[j]) lowest = std::min(lowest, sign * icg[j]);
+        peaks.push_back({k, prominence, b - a + 1, sign * icg[k] - lowest});
         recent.push_back(prominence);
         if (recent.size() > 8) recent.pop_front();
     }
