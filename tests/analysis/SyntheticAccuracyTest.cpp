@@ -228,3 +228,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace velyra::analysis
+
+namespace velyra::analysis {
+namespace {
+
+// The shock-advisory performance goals on synthetic rhythms whose truth is
+// known, with no CPR: fibrillation found in at least 90 % of its windows,
+// and called in at most 1 % of sinus windows and 5 % of other organised
+// rhythms' (VT, PEA) and asystole's.
+TEST(SyntheticRhythm, WindowsMeetTheShockAdvisoryGoals) {
+    struct Tally {
+        int windows = 0, fibrillation = 0;
+        double share() const { return windows ? double(fibrillation) / windows : 0; }
+    };
+    Tally sinus, vf, otherOrganised, asystole;
+    for (unsigned seed : {3u, 29u, 101u}) {
+        sim::Scenario s(sim::DeviceKind::Zuz);
+        s.start = wxDateTime(1, wxDateTime::Mar, 2026, 14, 30, 5);
+        s.seed = seed;
+        s.padsOnAtStart = true;
+        s.durationSeconds = 300;
+        s.rhythm = {{0.0, Rhythm::Sinus, 72},   {60.0, Rhythm::VentricularFibrillation},
+                    {120.0, Rhythm::Asystole},  {180.0, Rhythm::VentricularTachycardia, 170},
+                    {240.0, Rhythm::PulselessElectrical, 40}};
+        s.actions.push_back({s.durationSeconds, ActionKind::PowerOff});
+        sim::SyntheticIncident incident;
+        sim::SignalPlan plan;
+        std::string error;
+        ASSERT_TRUE(sim::buildIncident(shippedCatalogue(), s, incident, &error, &plan)) << error;
+        CaseInput input;
+        input.name = "rhythms";
+        input.ecg = &incident.ecg;
+        input.icg = &incident.icg;
+        const CaseAnalysis found = analyseCase(input);
+        for (const RhythmWindow& w : found.rhythm) {
+            // Windows across a change of rhythm belong to neither.
+            if (plan.rhythmAt(w.start + 0.01).rhythm != plan.rhythmAt(w.end - 0.01).rhythm) continue;
+            const Rhythm r = plan.rhythmAt(w.start + 0.01).rhythm;
+            Tally& t = r == Rhythm::Sinus ? sinus
+                       : r == Rhythm::VentricularFibrillation ? vf
+                       : r == Rhythm::Asystole ? asystole
+                                                : otherOrganised;
+            ++t.windows;
+            t.fibrillation += w.label == RhythmLabel::Fibrillation;
+        }
+    }
+    std::cout << "fibrillation called: VF " << vf.fibrillation << "/" << vf.windows << ", sinus " << sinus.fibrillation
+              << "/" << sinus.windows << ", VT and PEA " << otherOrganised.fibrillation << "/" << otherOrganised.windows
+              << ", asystole " << asystole.fibrillation << "/" << asystole.windows << '\n';
+    ASSERT_GT(vf.windows, 30);
+    EXPECT_GE(vf.share(), 0.90);
+    EXPECT_LE(sinus.share(), 0.01);
+    EXPECT_LE(otherOrganised.share(), 0.05);
+    EXPECT_LE(asystole.share(), 0.05);
+}
+
+} // namespace
+} // namespace velyra::analysis
