@@ -39,7 +39,7 @@ CaseAnalysis analyseCase(const CaseInput& input) {
     std::vector<double> shockTimes;
     for (const ShockReview& s : out.shocks) shockTimes.push_back(s.time);
 
-    if (out.impedance) out.compressions = CompressionDetector::detect(icg, kSampleRate, shockTimes);
+    if (out.impedance) out.compressions = CompressionDetector::detect(icg, kSampleRate, shockTimes, logged.padsOff);
     CprMetrics cpr = measureCpr(out.compressions);
     out.summary = cpr.summary;
     out.pauses = std::move(cpr.pauses);
@@ -56,13 +56,15 @@ CaseAnalysis analyseCase(const CaseInput& input) {
     if (!out.shocks.empty()) out.times.firstShock = out.shocks.front().time;
     if (!out.compressions.empty()) out.times.firstCompression = out.compressions.front();
 
-    std::vector<Span> unseenCompressions;
+    std::vector<Span> promptedCpr;
     if (!out.impedance)
-        for (const CprPeriod& p : out.cprPeriods) unseenCompressions.push_back({p.start, p.end.value_or(out.durationSeconds)});
-    out.rhythm = classifyRhythm(ecg, kSampleRate, out.compressions, shockTimes, unseenCompressions);
-    // Heart beats are reported where the rhythm is organised: in fibrillation
-    // or under compressions a detector's marks are not beats.
-    for (double t : detectQrs(ecg, kSampleRate)) {
+        for (const CprPeriod& p : out.cprPeriods) promptedCpr.push_back({p.start, p.end.value_or(out.durationSeconds)});
+    const std::vector<double> detected = detectQrs(ecg, kSampleRate);
+    out.rhythm = classifyRhythm(ecg, kSampleRate, detected, out.compressions, shockTimes, promptedCpr);
+    // The detector's marks are beats wherever a heart can beat visibly: not in
+    // fibrillation or asystole, not under compressions, not where the ECG was
+    // left out (no signal, a shock).
+    for (double t : detected) {
         const auto w = std::find_if(out.rhythm.begin(), out.rhythm.end(),
                                     [t](const RhythmWindow& r) { return t >= r.start && t < r.end; });
         if (w != out.rhythm.end() && w->label == RhythmLabel::Organised) out.beats.push_back(t);

@@ -62,6 +62,12 @@ struct AnalysisReview {
     std::string verdict;            // "shock advised", "no shock advised", "asystole", ... or "no result"
 };
 
+// A stretch of the recording in seconds.
+struct Span {
+    double start;
+    double end;
+};
+
 struct CprPeriod {
     double start;
     std::optional<double> end;      // none when the recording ends first
@@ -70,9 +76,10 @@ struct CprPeriod {
 enum class RhythmLabel { Organised, Fibrillation, Asystole, Compressions };
 const char* rhythmLabelName(RhythmLabel label);  // "organised", "fibrillation", "asystole", "compressions"
 
-// One 4-second window of the ECG. Windows with compressions on the impedance
-// are labelled Compressions and not classified (the ECG then shows the
-// compressions); windows without signal (pads off) or with a shock are left out.
+// One 4-second window of the ECG (the last one shorter). Windows with
+// compressions on the impedance, or without impedance inside the prompted CPR
+// periods, are labelled Compressions and not classified (the ECG then shows
+// the compressions); windows without signal (pads off) or with a shock are left out.
 struct RhythmWindow {
     double start;
     double end;
@@ -98,7 +105,7 @@ struct CaseAnalysis {
     std::vector<CprPeriod> cprPeriods;   // the device's prompted CPR periods
     KeyTimes times;
     std::vector<RhythmWindow> rhythm;
-    std::vector<double> beats;           // QRS complexes in organised windows
+    std::vector<double> beats;           // QRS complexes, in the windows labelled organised
 };
 
 // What one incident holds, in plain form.

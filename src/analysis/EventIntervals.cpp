@@ -1,5 +1,7 @@
 #include "analysis/EventIntervals.h"
 
+#include <limits>
+
 namespace velyra::analysis {
 namespace {
 
@@ -30,10 +32,16 @@ EventIntervals readEventIntervals(const std::vector<LoggedEvent>& events) {
     std::string energy = "XXXJ";
     bool analysing = false;
     bool inCpr = false;
+    std::optional<double> padsOffSince;
     for (const LoggedEvent& e : events) {
         const std::string& m = e.mnemonic;
         if (m == "EV_PADS_ON") {
+            if (!out.padsOn && e.seconds > 0) out.padsOff.push_back({0.0, e.seconds});
             if (!out.padsOn) out.padsOn = e.seconds;
+            if (padsOffSince) out.padsOff.push_back({*padsOffSince, e.seconds});
+            padsOffSince.reset();
+        } else if (m == "EV_PADS_OFF" && out.padsOn && !padsOffSince) {
+            padsOffSince = e.seconds;
         } else if (m == "EV_SYS_ANALYSE") {
             out.analyses.push_back({e.seconds, std::nullopt, "no result"});
             analysing = true;
@@ -61,6 +69,7 @@ EventIntervals readEventIntervals(const std::vector<LoggedEvent>& events) {
             inCpr = false;
         }
     }
+    if (padsOffSince) out.padsOff.push_back({*padsOffSince, std::numeric_limits<double>::max()});
     return out;
 }
 

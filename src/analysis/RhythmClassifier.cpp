@@ -1,5 +1,6 @@
 #include "analysis/RhythmClassifier.h"
 
+#include "analysis/QrsDetector.h"
 #include "analysis/ZeroPhaseFilter.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ constexpr double kUnitsPerMillivolt = 43.0;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTaperSeconds = 0.25;
 constexpr double kShockBefore = 0.5, kShockAfter = 3.0;
+constexpr double kShortestOrganisedRr = 0.3;  // 200/min
 
 bool flat(const std::vector<uint8_t>& ecg, long from, long to) {
     const auto [lo, hi] = std::minmax_element(ecg.begin() + from, ecg.begin() + to);
@@ -51,39 +53,67 @@ RhythmFeatures rhythmFeatures(const std::vector<double>& f, long from, long to, 
     return out;
 }
 
-std::vector<RhythmWindow> classifyRhythm(const std::vector<uint8_t>& ecg, double rate,
-                                         const std::vector<double>& compressions,
-                                         const std::vector<double>& shocks, const std::vector<Span>& unclassified,
-                                         const RhythmSettings& s) {
+bool regularBeats(const std::vector<double>& beats, double start, double end) {
+    const auto from = std::lower_bound(beats.begin(), beats.end(), start - 1.0);
+    const auto to = std::lower_bound(beats.begin(), beats.end(), end + 1.0);
+    std::vector<double> rr;
+    for (auto b = from; b != to && b + 1 != to; ++b) rr.push_back(*(b + 1) - *b);
+    if (rr.size() < 3) return false;
+    std::sort(rr.begin(), rr.end());
+    const double median = rr[rr.size() / 2];
+    return median >= kShortestOrganisedRr && rr.front() >= 0.75 * median && rr.back() <= 1.25 * median;
+}
+
+std::vector<RhythmWindow> classifyRhythm(const std::vector<uint8_t>& ecg, double rate, const std::vector<double>& beats,
+                                         const std::vector<double>& compressions, const std::vector<double>& shocks,
+                                         const std::vector<Span>& promptedCpr, const RhythmSettings& s) {
     std::vector<RhythmWindow> windows;
     const long n = static_cast<long>(ecg.size());
     const long length = std::lround(s.windowSeconds * rate);
     if (n < length || length <= 0) return windows;
+    const double duration = n / rate;
     const std::vector<double> f = rhythmBand(ecg, rate);
     for (long w = 0;; ++w) {
-        const double start = w * s.windowSeconds, end = start + s.windowSeconds;
-        const long from = std::lround(start * rate), to = std::lround(end * rate);
-        if (to > n) break;
+        const double start = w * s.windowSeconds;
+        double end = start + s.windowSeconds;
+        long from = std::lround(start * rate), to = std::lround(end * rate);
+        if (to > n) {
+            // The remainder: its label from the last whole window's length of ECG.
+            if (duration - start < s.shortestTailSeconds) break;
+            end = duration;
+            to = n;
+            from = n - length;
+        }
         const bool shocked = std::any_of(shocks.begin(), shocks.end(), [&](double t) {
             return t + kShockAfter > start && t - kShockBefore < end;
         });
-        const bool hidden = std::any_of(unclassified.begin(), unclassified.end(),
-                                        [&](const Span& u) { return u.end > start && u.start < end; });
-        if (shocked || hidden || flat(ecg, from, to)) continue;
+        if (shocked || flat(ecg, std::lround(start * rate), to)) {
+            if (to == n) break;
+            continue;
+        }
         const long inside = std::count_if(compressions.begin(), compressions.end(),
                                           [&](double t) { return t >= start && t < end; });
+        const bool prompted = std::any_of(promptedCpr.begin(), promptedCpr.end(),
+                                          [&](const Span& u) { return u.end > start && u.start < end; });
         RhythmLabel label;
-        if (inside >= 2) {
+        if (inside >= 2 || prompted) {
             label = RhythmLabel::Compressions;
         } else {
             const RhythmFeatures x = rhythmFeatures(f, from, to, rate);
             if (x.peakToPeakMillivolts < s.asystoleMillivolts) label = RhythmLabel::Asystole;
-            else if (x.tcscPercent >= s.tcscPercent) label = RhythmLabel::Fibrillation;
+            else if (x.tcscPercent >= s.tcscPercent && !regularBeats(beats, start, end)) label = RhythmLabel::Fibrillation;
             else label = RhythmLabel::Organised;
         }
         windows.push_back({start, end, label});
+        if (to == n) break;
     }
     return windows;
+}
+
+std::vector<RhythmWindow> classifyRhythm(const std::vector<uint8_t>& ecg, double rate,
+                                         const std::vector<double>& compressions, const std::vector<double>& shocks,
+                                         const std::vector<Span>& promptedCpr, const RhythmSettings& s) {
+    return classifyRhythm(ecg, rate, detectQrs(ecg, rate), compressions, shocks, promptedCpr, s);
 }
 
 } // namespace velyra::analysis

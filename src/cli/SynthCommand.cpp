@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <iostream>
+#include <locale>
+#include <sstream>
 
 namespace velyra::cli {
 namespace {
@@ -17,18 +19,43 @@ const char kHelp[] =
     "usage: velyra-cli synth OUTPREFIX [--device aed|zuz|hxu]\n"
     "         [--scenario rescue|noshock|selftest|selftest-failed] [--serial S]\n"
     "         [--start \"YYYY-MM-DD HH:MM:SS\"] [--seed N] [--truth FILE]\n"
-    "         [--catalogue FILE | --lang CODE]\n"
+    "         [--compression-ohms X [--icg-noise-ohms Y]] [--catalogue FILE | --lang CODE]\n"
     "Builds a synthetic incident and writes OUTPREFIX.evt (10-byte records),\n"
     "OUTPREFIX.ecg and, where recorded, OUTPREFIX.icg (unsigned 8-bit, 170.66/s)\n"
     "and OUTPREFIX.voice (unsigned 8-bit, 4096/s). Prints the incident's name and sizes.\n"
     "--truth FILE also writes what a perfect review would find (the compressions placed,\n"
     "their metrics, the logged analyses and shocks, the rhythm drawn and its beats) as the\n"
-    "JSON object of 'analyse --json', to measure the analysis against.\n";
+    "JSON object of 'analyse --json', to measure the analysis against.\n"
+    "--compression-ohms X draws the impedance as real recordings hold it, at 194 units an ohm:\n"
+    "compressions of X ohms (0.1 to 10; from about 0.65 they clip the 8-bit channel),\n"
+    "white noise of --icg-noise-ohms Y (0 to 1, default 0.05), breaths of 1 ohm, a slow\n"
+    "respiration wave and baseline wander, and the pads off at the upper rail.\n";
 
 bool writeBytes(const std::string& path, const void* data, std::size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     return static_cast<bool>(out);
+}
+
+// "--name X" as a plain decimal (digits, an optional fraction) from min to max.
+bool takeOhms(Args& args, const std::string& name, double min, double max, double& value) {
+    std::string text;
+    if (!takeOption(args, name, text)) return false;
+    const std::size_t point = text.find('.');
+    const bool plain = !text.empty() && text.size() <= 12 && text.front() != '.' && text.back() != '.' &&
+                       text.find_first_not_of("0123456789.") == std::string::npos &&
+                       (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
+    if (!plain) throw UsageError("invalid number '" + text + "' for " + name);
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> value;
+    if (value < min || value > max) {
+        std::ostringstream range;
+        range.imbue(std::locale::classic());
+        range << name << " must be from " << min << " to " << max;
+        throw UsageError(range.str());
+    }
+    return true;
 }
 
 } // namespace
@@ -45,6 +72,10 @@ int runSynth(const Args& input) {
     const bool seeded = takeNumber(args, "--seed", 0, 4294967295LL, seed);
     std::string truthFile;
     const bool truthWanted = takeOption(args, "--truth", truthFile);
+    double compressionOhms = 0, noiseOhms = 0.05;
+    const bool recordedScale = takeOhms(args, "--compression-ohms", 0.1, 10.0, compressionOhms);
+    if (takeOhms(args, "--icg-noise-ohms", 0.0, 1.0, noiseOhms) && !recordedScale)
+        throw UsageError("--icg-noise-ohms goes with --compression-ohms");
     const auto catalogue = takeCatalogue(args);
     if (!catalogue) return kUnreadable;
     refuseUnknownOptions(args);
@@ -72,6 +103,7 @@ int runSynth(const Args& input) {
     else if (scenarioName == "selftest-failed") scenario = sim::selfTestStart(kind, serial, when, false);
     else return fail(kUsage, "unknown scenario " + scenarioName);
     if (seeded) scenario.seed = static_cast<unsigned>(seed);
+    if (recordedScale) scenario.icg = sim::recordedStyle(compressionOhms, noiseOhms);
 
     sim::SyntheticIncident incident;
     sim::SignalPlan plan;

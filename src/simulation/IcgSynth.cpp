@@ -29,13 +29,16 @@ void addCardiac(const SignalPlan& plan, unsigned seed, std::vector<double>& z) {
     }
 }
 
-// A patient with a perfusing sinus rhythm breathes; one in arrest does not.
+// A patient with a perfusing sinus rhythm breathes; one in arrest does not,
+// unless the style asks for a slow wave throughout (agonal gasps, a ventilator).
 void addBreathing(const SignalPlan& plan, unsigned seed, std::vector<double>& z) {
     SynthRandom random(seed, 5);
     const double phase = random.uniform(0, 2 * kPi);
+    const IcgStyle& style = plan.icgStyle;
     for (std::size_t k = 0; k < z.size(); ++k) {
         const double t = k * kDt;
-        if (plan.rhythmAt(t).rhythm == Rhythm::Sinus) z[k] += 3.0 * std::sin(2 * kPi * 0.22 * t + phase);
+        if (style.respirationAlways || plan.rhythmAt(t).rhythm == Rhythm::Sinus)
+            z[k] += style.respirationAmplitude * std::sin(2 * kPi * style.respirationHz * t + phase);
     }
 }
 
@@ -49,7 +52,9 @@ void addRescuer(const SignalPlan& plan, unsigned seed, std::vector<double>& z) {
         });
     }
     for (const TimeSpan& v : plan.ventilations)
-        overSpan(z, v.begin, v.end, [&](double t) { return 14.0 * std::sin(kPi * t / (v.end - v.begin)); });
+        overSpan(z, v.begin, v.end, [&](double t) {
+            return plan.icgStyle.ventilationAmplitude * std::sin(kPi * t / (v.end - v.begin));
+        });
 }
 
 void addDriftAndNoise(const IcgStyle& style, unsigned seed, std::vector<double>& z) {
@@ -59,6 +64,7 @@ void addDriftAndNoise(const IcgStyle& style, unsigned seed, std::vector<double>&
 }
 
 void applyShocksAndPads(const SignalPlan& plan, std::vector<double>& z) {
+    const double padsOff = plan.icgStyle.padsOffAtRail ? 255.0 - 128.0 : 0.0;
     for (double shock : plan.shocks) {
         const std::size_t from = sampleCount(shock, kEcgRate);
         const std::size_t to = std::min(z.size(), sampleCount(shock + 4.0, kEcgRate));
@@ -69,7 +75,7 @@ void applyShocksAndPads(const SignalPlan& plan, std::vector<double>& z) {
     }
     for (std::size_t k = 0; k < z.size(); ++k) {
         const double t = k * kDt;
-        if (!plan.padsOnAt(t)) { z[k] = 0; continue; }
+        if (!plan.padsOnAt(t)) { z[k] = padsOff; continue; }
         for (const TimeSpan& s : plan.padsOn)
             if (s.begin > 0 && t >= s.begin && t < s.begin + 3.0) z[k] -= 30.0 * std::exp(-(t - s.begin) / 0.5);
     }

@@ -119,4 +119,17 @@ Scenario noShockRescue(DeviceKind device, const std::string& serial, const wxDat
     return s;
 }
 
+IcgStyle recordedStyle(double compressionOhms, double noiseOhms) {
+    IcgStyle style;
+    style.compressionAmplitude = compressionOhms * kIcgUnitsPerOhm;
+    style.noise = noiseOhms * kIcgUnitsPerOhm / 0.35;
+    style.drift = 0.1 * kIcgUnitsPerOhm / 1.5;
+    style.ventilationAmplitude = 1.0 * kIcgUnitsPerOhm;
+    style.respirationAmplitude = 0.3 * kIcgUnitsPerOhm;  // 0.6 ohm peak to peak
+    style.respirationHz = 0.3;
+    style.respirationAlways = true;
+    style.padsOffAtRail = true;
+    return style;
+}
+
 } // namespace velyra::sim

@@ -86,14 +86,32 @@ constexpr double kAnalysisSeconds = 7.0;        // Analyse to its result
 constexpr double kCprReactionSeconds = 2.0;     // CPR prompt to the first compression
 constexpr double kBreathPauseSeconds = 5.0;     // compressions stop after "give two breaths"
 
+// The impedance channel's scale: 194 ADC units per ohm, 8 bits around 128,
+// so a swing of more than about 0.65 ohm from the level reaches a rail.
+constexpr double kIcgUnitsPerOhm = 194.0;
+
 // How the impedance shows the rescuer, for measuring a compression detector
-// over the range real recordings hold. The defaults are the demo incidents'.
+// over the range real recordings hold. The defaults are the demo incidents'
+// (small swings that never clip); recordedStyle() gives what out-of-hospital
+// recordings measure.
 struct IcgStyle {
     double compressionAmplitude = 24.0; // ADC units, the mean depth of a compression's swing
     double polarity = 1.0;              // -1: the whole impedance swing inverted (pads or device)
-    double noise = 1.0;                 // scales the white noise
-    double drift = 1.0;                 // scales the slow baseline drift
+    double noise = 1.0;                 // scales the white noise (0.35 units at 1)
+    double drift = 1.0;                 // scales the slow baseline drift (1.5 units at 1)
+    double ventilationAmplitude = 14.0; // ADC units, a breath's rise
+    double respirationAmplitude = 3.0;  // ADC units, the breathing of a perfusing patient
+    double respirationHz = 0.22;
+    bool respirationAlways = false;     // breathing (or an agonal / ventilator wave) whatever the rhythm
+    bool padsOffAtRail = false;         // pads off reads as the upper rail, as open pads do; else 128
 };
+
+// The style of real recordings at the channel's scale: compressions of
+// `compressionOhms` (0.5-5 ohm, so most clip), white noise of `noiseOhms`
+// (0.03-0.1 ohm), breaths of 1 ohm, a respiration wave of 0.6 ohm at 0.3 Hz
+// in every rhythm, a baseline wander of 0.1 ohm (standard deviation), pads
+// off at the rail.
+IcgStyle recordedStyle(double compressionOhms, double noiseOhms);
 
 struct Scenario {
     Scenario() : Scenario(DeviceKind::Aed) {}

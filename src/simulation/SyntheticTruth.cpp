@@ -64,20 +64,22 @@ analysis::CaseAnalysis syntheticTruth(const EventCatalogue& catalogue, const Syn
     if (!truth.shocks.empty()) truth.times.firstShock = truth.shocks.front().time;
     if (!truth.compressions.empty()) truth.times.firstCompression = truth.compressions.front();
 
-    // The analysis's windows: shocks and pads-off stretches left out.
-    for (double start = 0; start + kWindowSeconds <= plan.durationSeconds + 1e-9; start += kWindowSeconds) {
-        const double end = start + kWindowSeconds;
+    // The analysis's windows, the last one shorter: shocks and pads-off
+    // stretches left out; without impedance the prompted CPR periods stand for
+    // the compressions.
+    const double shortestTail = 1.0;
+    for (double start = 0; start + shortestTail <= plan.durationSeconds + 1e-9; start += kWindowSeconds) {
+        const double end = std::min(start + kWindowSeconds, plan.durationSeconds);
         const bool shocked = std::any_of(plan.shocks.begin(), plan.shocks.end(),
                                          [&](double t) { return t + 3.0 > start && t - 0.5 < end; });
-        // Without impedance the analysis leaves the prompted CPR periods unclassified.
         const bool unseenCpr = !truth.impedance && std::any_of(truth.cprPeriods.begin(), truth.cprPeriods.end(), [&](const CprPeriod& p) {
             return p.end.value_or(plan.durationSeconds) > start && p.start < end;
         });
-        if (shocked || unseenCpr || !padsOnThroughout(plan, start, end)) continue;
+        if (shocked || !padsOnThroughout(plan, start, end)) continue;
         const long inside = std::count_if(truth.compressions.begin(), truth.compressions.end(),
                                           [&](double t) { return t >= start && t < end; });
-        const RhythmLabel label =
-            inside >= 2 ? RhythmLabel::Compressions : labelOf(plan.rhythmAt(start + kWindowSeconds / 2).rhythm);
+        const RhythmLabel label = inside >= 2 || unseenCpr ? RhythmLabel::Compressions
+                                                           : labelOf(plan.rhythmAt((start + end) / 2).rhythm);
         truth.rhythm.push_back({start, end, label});
     }
     for (const Beat& b : scheduleBeats(plan, seed)) {

@@ -38,7 +38,22 @@ struct Condition {
     bool perfusingWithoutCpr = false;
     bool padsOff = false;    // the pads come off for 12 s during CPR
     int shocks = 0;          // each with its analysis pause
+    // At the recorded scale (194 units/ohm, so most compressions clip): the
+    // compressions' size and the white noise in ohms, the slow wave's rate.
+    double ohms = 0;         // 0: the small, unclipped swings above
+    double noiseOhms = 0.05;
+    double respirationHz = 0.3;
+    bool arrestWithoutCpr = false;  // fibrillation, nobody compressing
 };
+
+// How far a pause's ends may lie from the truth. At the recorded scale the
+// first compression after a pause can clip into the slow wave it cuts off and
+// be missed: the pause then ends one compression (0.4-0.75 s) late.
+double pauseTolerance(const Condition& c) { return c.ohms > 0 ? 0.8 : 0.3; }
+// There a breath's rise can also look like one more compression in its rhythm
+// and split a pause: one pause in ten (rounded up) may be missed.
+int allowedMissingPauses(const Condition& c, int pauses) { return c.ohms > 0 ? (pauses + 9) / 10 : 0; }
+
 
 // 30 compressions, then two breaths as the device prompts them.
 void addThirtyTwo(sim::Scenario& s, double start, double end, int rate) {
@@ -55,11 +70,20 @@ sim::Scenario scenarioFor(const Condition& c, unsigned seed) {
     s.start = wxDateTime(1, wxDateTime::Mar, 2026, 14, 30, 5);
     s.seed = seed;
     s.padsOnAtStart = true;
-    s.icg = {c.amplitude, c.polarity, c.noise, c.drift};
+    if (c.ohms > 0) {
+        s.icg = sim::recordedStyle(c.ohms, c.noiseOhms);
+        s.icg.polarity = c.polarity;
+        s.icg.respirationHz = c.respirationHz;
+    } else {
+        s.icg.compressionAmplitude = c.amplitude;
+        s.icg.polarity = c.polarity;
+        s.icg.noise = c.noise;
+        s.icg.drift = c.drift;
+    }
     s.continuousVentilation = c.ventilation == Ventilation::Continuous;
-    if (c.perfusingWithoutCpr) {
+    if (c.perfusingWithoutCpr || c.arrestWithoutCpr) {
         s.durationSeconds = 120;
-        s.rhythm = {{0.0, Rhythm::Sinus, c.rate}};
+        s.rhythm = {{0.0, c.arrestWithoutCpr ? Rhythm::VentricularFibrillation : Rhythm::Sinus, c.rate}};
         return s;
     }
     s.durationSeconds = 200;
@@ -132,8 +156,9 @@ TEST_P(SyntheticAccuracy, DetectorAndMetricsMeetTheReviewThresholds) {
         const Match m = match(truth.compressions, found.compressions);
         std::cout << c.name << " seed " << seed << ": " << truth.compressions.size() << " true, sensitivity "
                   << m.sensitivity() << " PPV " << m.ppv();
-        if (c.perfusingWithoutCpr) {
-            std::cout << '\n';
+        if (c.perfusingWithoutCpr || c.arrestWithoutCpr) {
+            const double perMinute = found.compressions.size() / (found.durationSeconds / 60.0);
+            std::cout << ", " << perMinute << " false compressions/min\n";
             EXPECT_TRUE(found.compressions.empty()) << found.compressions.size() << " false compressions";
             continue;
         }
@@ -146,13 +171,18 @@ TEST_P(SyntheticAccuracy, DetectorAndMetricsMeetTheReviewThresholds) {
         std::cout << " rate error " << rateError << " CCF error " << ccfError << '\n';
         EXPECT_LT(std::fabs(rateError), 2.0);
         EXPECT_LT(std::fabs(ccfError), 0.02);
+        int pauses = 0, missing = 0;
         for (const Pause& p : truth.pauses) {
             if (p.seconds() <= 3.0) continue;
+            ++pauses;
             const auto near = std::find_if(found.pauses.begin(), found.pauses.end(), [&](const Pause& q) {
-                return std::fabs(q.start - p.start) <= 0.3 && std::fabs(q.end - p.end) <= 0.3;
+                return std::fabs(q.start - p.start) <= pauseTolerance(c) && std::fabs(q.end - p.end) <= pauseTolerance(c);
             });
-            EXPECT_NE(near, found.pauses.end()) << "pause " << p.start << "-" << p.end << " s not found";
+            if (near != found.pauses.end()) continue;
+            ++missing;
+            std::cout << "pause " << p.start << "-" << p.end << " s not found\n";
         }
+        EXPECT_LE(missing, allowedMissingPauses(c, pauses));
         ASSERT_EQ(found.shocks.size(), truth.shocks.size());
         for (std::size_t i = 0; i < truth.shocks.size(); ++i) {
             ASSERT_TRUE(found.shocks[i].preShockPause && found.shocks[i].postShockPause);
@@ -180,8 +210,78 @@ INSTANTIATE_TEST_SUITE_P(
         Condition{"perfusing_without_cpr_110", 110, 24, 1, Ventilation::None, 1, 1, true},
         Condition{"pads_off", 110, 24, 1, Ventilation::ThirtyTwo, 1, 1, false, true},
         Condition{"shocks", 115, 24, 1, Ventilation::ThirtyTwo, 1, 1, false, false, 2},
-        Condition{"shocks_inverted_shallow", 100, 10, -1, Ventilation::None, 2, 2, false, false, 2}),
+        Condition{"shocks_inverted_shallow", 100, 10, -1, Ventilation::None, 2, 2, false, false, 2},
+        // The recorded scale: 0.5-5 ohm compressions clip the 8-bit channel from about 0.65 ohm.
+        Condition{"recorded_0_5ohm_noise0_03", 110, 0, 1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 0.5, 0.03},
+        Condition{"recorded_0_5ohm_noise0_1", 110, 0, -1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 0.5, 0.1},
+        Condition{"recorded_1_5ohm", 105, 0, 1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 1.5, 0.05},
+        Condition{"recorded_1_5ohm_inverted", 115, 0, -1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 1.5, 0.05},
+        Condition{"recorded_3ohm_rate80", 80, 0, 1, Ventilation::ThirtyTwo, 1, 1, false, false, 0, 3, 0.1},
+        Condition{"recorded_3ohm_rate150", 150, 0, -1, Ventilation::None, 1, 1, false, false, 0, 3, 0.1},
+        Condition{"recorded_5ohm_continuous_ventilation", 120, 0, 1, Ventilation::Continuous, 1, 1, false, false, 0, 5, 0.1},
+        Condition{"recorded_2ohm_pads_off", 110, 0, 1, Ventilation::ThirtyTwo, 1, 1, false, true, 0, 2, 0.05},
+        Condition{"recorded_2ohm_shocks", 110, 0, -1, Ventilation::ThirtyTwo, 1, 1, false, false, 2, 2, 0.05},
+        Condition{"recorded_no_cpr_sinus_noise0_1", 75, 0, 1, Ventilation::None, 1, 1, true, false, 0, 1, 0.1},
+        Condition{"recorded_no_cpr_sinus_wave0_4hz", 60, 0, 1, Ventilation::None, 1, 1, true, false, 0, 1, 0.05, 0.4},
+        Condition{"recorded_no_cpr_fibrillation_noise0_1", 0, 0, -1, Ventilation::None, 1, 1, false, false, 0, 1, 0.1, 0.3, true}),
     [](const ::testing::TestParamInfo<Condition>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velyra::analysis
+
+namespace velyra::analysis {
+namespace {
+
+// The shock-advisory performance goals on synthetic rhythms whose truth is
+// known, with no CPR: fibrillation found in at least 90 % of its windows,
+// and called in at most 1 % of sinus windows and 5 % of other organised
+// rhythms' (VT, PEA) and asystole's.
+TEST(SyntheticRhythm, WindowsMeetTheShockAdvisoryGoals) {
+    struct Tally {
+        int windows = 0, fibrillation = 0;
+        double share() const { return windows ? double(fibrillation) / windows : 0; }
+    };
+    Tally sinus, vf, otherOrganised, asystole;
+    for (unsigned seed : {3u, 29u, 101u}) {
+        sim::Scenario s(sim::DeviceKind::Zuz);
+        s.start = wxDateTime(1, wxDateTime::Mar, 2026, 14, 30, 5);
+        s.seed = seed;
+        s.padsOnAtStart = true;
+        s.durationSeconds = 300;
+        s.rhythm = {{0.0, Rhythm::Sinus, 72},   {60.0, Rhythm::VentricularFibrillation},
+                    {120.0, Rhythm::Asystole},  {180.0, Rhythm::VentricularTachycardia, 170},
+                    {240.0, Rhythm::PulselessElectrical, 40}};
+        s.actions.push_back({s.durationSeconds, ActionKind::PowerOff});
+        sim::SyntheticIncident incident;
+        sim::SignalPlan plan;
+        std::string error;
+        ASSERT_TRUE(sim::buildIncident(shippedCatalogue(), s, incident, &error, &plan)) << error;
+        CaseInput input;
+        input.name = "rhythms";
+        input.ecg = &incident.ecg;
+        input.icg = &incident.icg;
+        const CaseAnalysis found = analyseCase(input);
+        for (const RhythmWindow& w : found.rhythm) {
+            // Windows across a change of rhythm belong to neither.
+            if (plan.rhythmAt(w.start + 0.01).rhythm != plan.rhythmAt(w.end - 0.01).rhythm) continue;
+            const Rhythm r = plan.rhythmAt(w.start + 0.01).rhythm;
+            Tally& t = r == Rhythm::Sinus ? sinus
+                       : r == Rhythm::VentricularFibrillation ? vf
+                       : r == Rhythm::Asystole ? asystole
+                                                : otherOrganised;
+            ++t.windows;
+            t.fibrillation += w.label == RhythmLabel::Fibrillation;
+        }
+    }
+    std::cout << "fibrillation called: VF " << vf.fibrillation << "/" << vf.windows << ", sinus " << sinus.fibrillation
+              << "/" << sinus.windows << ", VT and PEA " << otherOrganised.fibrillation << "/" << otherOrganised.windows
+              << ", asystole " << asystole.fibrillation << "/" << asystole.windows << '\n';
+    ASSERT_GT(vf.windows, 30);
+    EXPECT_GE(vf.share(), 0.90);
+    EXPECT_LE(sinus.share(), 0.01);
+    EXPECT_LE(otherOrganised.share(), 0.05);
+    EXPECT_LE(asystole.share(), 0.05);
+}
 
 } // namespace
 } // namespace velyra::analysis

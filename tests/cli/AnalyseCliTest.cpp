@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -114,12 +115,18 @@ TEST(AnalyseCli, JsonHasExactlyTheReviewKeys) {
     EXPECT_TRUE(cell["times"]["first_compression"].is_null());
     ASSERT_EQ(cell["shocks"].size(), 2u);
     EXPECT_TRUE(cell["shocks"][0]["pre_shock_pause"].is_null());
-    // The prompted CPR periods, 44.5-164.5 s and 187.5-217.5 s, are not classified without impedance.
+    // Without impedance the windows of the prompted CPR periods, 44.5-164.5 s and
+    // 187.5-217.5 s, are labelled compressions (their ECG shows the compressions),
+    // never a rhythm; no other window is.
+    int compressionWindows = 0;
     for (const json& w : cell["rhythm"]) {
+        bool inCpr = false;
         for (const auto& [from, to] : {std::pair{44.5, 164.5}, std::pair{187.5, 217.5}})
-            EXPECT_TRUE(w["end"].get<double>() <= from || w["start"].get<double>() >= to) << w;
-        EXPECT_NE(w["label"], "compressions");
+            inCpr |= w["end"].get<double>() > from && w["start"].get<double>() < to;
+        EXPECT_EQ(w["label"] == "compressions", inCpr) << w;
+        compressionWindows += w["label"] == "compressions";
     }
+    EXPECT_GT(compressionWindows, 30);
     EXPECT_FALSE(cell["times"]["first_shock"].is_null());
 }
 
@@ -133,6 +140,14 @@ TEST(AnalyseCli, SynthTruthHasTheSameShapeAndTheCompressionsPlaced) {
     // The rescue's two CPR periods, 120 s and 30 s at 110/min with breaths.
     EXPECT_GT(truth["summary"]["count"].get<int>(), 200);
     EXPECT_NEAR(truth["summary"]["median_rate"].get<double>(), 110.0, 3.0);
+
+    // At the recorded scale most compressions clip the 8-bit channel; the truth still places them all.
+    const test::CommandResult clipped = test::runCommand(kCli + dir.path() +
+        " synth clipped --device zuz --compression-ohms 2.5 --icg-noise-ohms 0.08 --truth clipped.json" + kCatalogue);
+    ASSERT_EQ(0, clipped.status) << clipped.out;
+    const std::string icg = dir.read("clipped.icg");
+    EXPECT_GT(std::count(icg.begin(), icg.end(), '\0'), 1000);
+    EXPECT_EQ(json::parse(dir.read("clipped.json"))["summary"]["count"], truth["summary"]["count"]);
 
     // --truth without its FILE.
     EXPECT_EQ(2, test::runCommand(kCli + dir.path() + " synth rescue" + kCatalogue + " --truth").status);

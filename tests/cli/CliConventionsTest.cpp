@@ -143,6 +143,8 @@ TEST_F(CliConventions, EveryOptionRefusesBadValues) {
         {"synth x", "--lang", {"xx", "EN"}, "unknown language code"},
         {"synth x", "--catalogue", {}, ""},
         {"synth x", "--truth", {}, ""},
+        {"synth x", "--compression-ohms", {"abc", "1.", ".5", "-1", "1e2", "1,5", "0.05", "11"}, "--compression-ohms"},
+        {"synth x --compression-ohms 2", "--icg-noise-ohms", {"x", "2"}, "--icg-noise-ohms"},
         {"card make c2", "--incidents", {"x", "501", "-1", "3.5"}, "--incidents"},
         {"card make c2", "--serial", {"1234", "abcdefgh"}, "--serial wants 8 digits"},
         {"card make c2", "--last", {"noon"}, "--last"},
