@@ -37,12 +37,18 @@ std::string plainLine(std::string line) {
     return out;
 }
 
+// A line that begins a block of its own: a heading, an item, a table row.
+bool beginsBlock(const std::string& line) {
+    return line.empty() || line[0] == '#' || line[0] == '|' || line.rfind("- ", 0) == 0 || line.rfind("* ", 0) == 0;
+}
+
 } // namespace
 
 std::string userHelpText(const std::string& readme) {
     std::istringstream in(readme);
     std::string line, out;
     bool inside = false, fence = false;
+    bool joinable = false; // the last line ends a paragraph's line the next may continue
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line == kHelpStarts) {
@@ -56,9 +62,22 @@ std::string userHelpText(const std::string& readme) {
         if (!inside) continue;
         if (line.rfind("```", 0) == 0) {
             fence = !fence;
+            joinable = false;
             continue;
         }
-        out += (fence ? "    " + line : plainLine(line)) + "\n";
+        if (fence) {
+            out += "    " + line + "\n";
+            continue;
+        }
+        // The README's lines are broken for its source; the window wraps them itself.
+        const bool block = beginsBlock(line);
+        if (joinable && !block) {
+            out.back() = ' ';
+            out += plainLine(line) + "\n";
+            continue;
+        }
+        out += plainLine(line) + "\n";
+        joinable = !line.empty() && line[0] != '#' && line[0] != '|';
     }
     const std::size_t end = out.find_last_not_of('\n');
     return end == std::string::npos ? std::string() : out.substr(0, end + 1) + "\n";

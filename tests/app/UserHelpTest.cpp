@@ -24,6 +24,8 @@ TEST(UserHelp, TheReadmesMarkedSectionsAsPlainText) {
         {"code kept as it is, indented", "<!-- help -->\n```\nvelyra --demo **x**\n```\n<!-- /help -->\n",
          "    velyra --demo **x**\n"},
         {"left open", "<!-- help -->\nC #1\n\n\n", "C #1\n"},
+        {"lines of a paragraph joined, items and rows kept", "<!-- help -->\n## H\na\nb\n\n- c\n  d\n- e\n| f |\n| g |\n",
+         "H\na b\n\n- c   d\n- e\n| f |\n| g |\n"},
     };
     for (const auto& c : kCases) EXPECT_EQ(c.help, userHelpText(c.readme)) << c.name;
 }
