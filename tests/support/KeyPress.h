@@ -1,14 +1,13 @@
 #pragma once
 
 #include <wx/event.h>
-#include <wx/toplevel.h>
 #include <wx/window.h>
 
 namespace velyra::test {
 
-// A key pressed while `from` has the focus, handed to the window holding it
-// as the toolkit does (before `from` sees it): true when that window kept the
-// key from `from`.
+// A key pressed while `from` has the focus, as GTK's port hands it on before
+// `from` sees it: a char hook event from `from`, rising to its window. True
+// when a handler kept the key from `from`.
 inline bool pressKey(wxWindow* from, int key, int modifiers = wxMOD_NONE) {
     wxKeyEvent press(wxEVT_CHAR_HOOK);
     press.m_keyCode = key;
@@ -16,7 +15,7 @@ inline bool pressKey(wxWindow* from, int key, int modifiers = wxMOD_NONE) {
     press.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
     press.m_altDown = (modifiers & wxMOD_ALT) != 0;
     press.SetEventObject(from);
-    wxGetTopLevelParent(from)->HandleWindowEvent(press);
+    from->HandleWindowEvent(press);
     return !press.GetSkipped();
 }
 
