@@ -13,6 +13,8 @@ install(TARGETS velyra velyra-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Read-only data, in the layout of the run folder.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ZelOptions/ DESTINATION ${CMAKE_INSTALL_DATADIR}/velyra/ZelOptions
         FILES_MATCHING PATTERN "*_zeloptions.conf")
+# F1 shows the README's user sections.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/velyra)
 file(GLOB VELYRA_PO_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/Languages/*/vlrmsgs.po)
 foreach(po IN LISTS VELYRA_PO_FILES)
   get_filename_component(langdir ${po} DIRECTORY)

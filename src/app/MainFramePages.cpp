@@ -3,6 +3,7 @@
 
 #include "app/MainFrameIds.h"
 #include "app/MyStaticBitmap.h"
+#include "app/UserHelp.h"
 #include "management/FSTCanvas.h"
 #include "resources/Pictures.h"
 
@@ -57,6 +58,31 @@ void MainFrame::BuildWindow() {
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel_, 1, wxEXPAND);
     SetSizer(frameSizer);
+    // A window manager learns its frame's size once the window is up, and may
+    // take that room from the page (the last command came out squeezed): the
+    // page gets back the height and width it needs, whenever it lacks them.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] {
+            if (IsMaximized() || IsFullScreen() || !GetSizer()) return;
+            const wxSize need = GetSizer()->GetMinSize();
+            const wxSize have = GetClientSize();
+            if (have.x >= need.x && have.y >= need.y) return;
+            const bool fitted = GetSize() == fittedSize_;
+            SetClientSize(wxSize(std::max(have.x, need.x), std::max(have.y, need.y)));
+            if (fitted) {
+                fittedSize_ = GetSize();
+                SetMinSize(fittedSize_);
+            }
+            Layout();
+            panel_->Layout();
+        });
+    });
+    // F1 on any page: the user's help.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_F1 && !event.HasAnyModifiers()) ShowUserHelp(this);
+        else event.Skip();
+    });
 }
 
 void MainFrame::BuildHeaderColumn(wxBoxSizer* row) {

@@ -10,6 +10,7 @@
 #include "export/EcgStrip.h"
 #include "export/StripSources.h"
 #include "export/ReportCanvas.h"
+#include "export/ReportText.h"
 #include "export/TextFormat.h"
 
 #include <wx/filename.h>
@@ -39,6 +40,8 @@ const Colour kBlack{0, 0, 0};
 const Colour kGrey{90, 90, 90};
 
 std::string u8(const wxString& text) { return std::string(text.utf8_str()); }
+// What a user typed or a file brought: shown with its hidden characters made visible.
+std::string shownName(const wxString& text) { return visibleControls(u8(text)); }
 std::string timeText(int32_t samples) { return u8(EventTimeText(samples, kEcgSampleRate, true)); }
 
 std::string orDash(int32_t samples) { return samples < 0 ? std::string("-") : timeText(samples); }
@@ -95,7 +98,7 @@ void CaseReport::buildLines() {
     auto field = [this](const wxString& label, const std::string& value) {
         lines_.push_back({LineKind::Field, u8(label), value});
     };
-    lines_.push_back({LineKind::Title, u8(_("Case Report")), u8(e.recordName)});
+    lines_.push_back({LineKind::Title, u8(_("Case Report")), shownName(e.recordName)});
 
     lines_.push_back({LineKind::Heading, u8(_("Summary")), ""});
     field(_("Incident"), u8(incident.name()));
@@ -103,11 +106,11 @@ void CaseReport::buildLines() {
     field(_("Start"), record_.start.IsValid() ? u8(record_.start.Format("%Y-%m-%d %H:%M:%S")) : u8(_("unknown")));
     const int seconds = static_cast<int>(std::lround(record_.durationSeconds()));
     field(_("Duration"), u8(wxString::Format("%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60)));
-    field(_("Record type"), u8(e.recordType()));
-    field(_("Surname"), u8(e.surname));
-    field(_("Forename"), u8(e.forename));
-    field(_("Date of Birth"), u8(e.dateOfBirth));
-    field(_("Patient ID"), u8(e.patientId));
+    field(_("Record type"), shownName(e.recordType()));
+    field(_("Surname"), shownName(e.surname));
+    field(_("Forename"), shownName(e.forename));
+    field(_("Date of Birth"), shownName(e.dateOfBirth));
+    field(_("Patient ID"), shownName(e.patientId));
     field(_("Signals"), incident.hasIcg() ? u8(_("ECG and impedance")) : u8(_("ECG")));
 
     lines_.push_back({LineKind::Heading, u8(_("Event log times")), ""});
@@ -165,17 +168,23 @@ void CaseReport::drawTextPage(ReportCanvas& canvas, int page) const {
     const std::size_t from = pageStarts_[static_cast<std::size_t>(page - 1)];
     const std::size_t to = page < textPages_ ? pageStarts_[static_cast<std::size_t>(page)] : lines_.size();
     const double right = paper_.width - kMargin;
+    // Texts of any length end at the right margin, shortened with an ellipsis.
+    auto fitted = [&canvas, right](const std::string& text, double x, double points, bool bold) {
+        return fittedText(canvas, text, right - x, points, bold);
+    };
     double y = kMargin;
     for (std::size_t i = from; i < to; ++i) {
         const Line& l = lines_[i];
         canvas.setColour(kBlack);
         switch (l.kind) {
-        case LineKind::Title:
+        case LineKind::Title: {
             canvas.text(kMargin, y, l.left, 16, true, Align::Left);
-            canvas.text(right, y + 1.5, l.right, 12, true, Align::Right);
+            const double titleEnd = kMargin + canvas.textWidth(l.left, 16, true) + 6;
+            canvas.text(right, y + 1.5, fitted(l.right, titleEnd, 12, true), 12, true, Align::Right);
             canvas.setLineWidth(0.3);
             canvas.line(kMargin, y + 9, right, y + 9);
             break;
+        }
         case LineKind::Heading:
             canvas.text(kMargin, y + 2.5, l.left, 11, true, Align::Left);
             break;
@@ -183,11 +192,11 @@ void CaseReport::drawTextPage(ReportCanvas& canvas, int page) const {
             canvas.setColour(kGrey);
             canvas.text(kMargin + 2, y, l.left, 9.5, false, Align::Left);
             canvas.setColour(kBlack);
-            canvas.text(kMargin + 62, y, l.right, 9.5, false, Align::Left);
+            canvas.text(kMargin + 62, y, fitted(l.right, kMargin + 62, 9.5, false), 9.5, false, Align::Left);
             break;
         case LineKind::Event:
             canvas.text(kMargin + 2, y, l.left, 9, false, Align::Left);
-            canvas.text(kMargin + 40, y, l.right, 9, false, Align::Left);
+            canvas.text(kMargin + 40, y, fitted(l.right, kMargin + 40, 9, false), 9, false, Align::Left);
             break;
         case LineKind::Note:
             canvas.setColour(kGrey);
@@ -246,9 +255,13 @@ void CaseReport::drawFooter(ReportCanvas& canvas, int page) const {
     canvas.setLineWidth(0.2);
     canvas.line(margin, y, width - margin, y);
     y += 0.6;
-    canvas.text(margin, y, u8(wxString::Format(_("Page %d of %d"), page, pageCount())), 7, false, Align::Left);
-    canvas.text(width - margin, y, "Velyra " VELYRA_VERSION " - " + u8(record_.entry.recordName) + " " +
-                                       u8(record_.incident->name()), 7, false, Align::Right);
+    const std::string pageText = u8(wxString::Format(_("Page %d of %d"), page, pageCount()));
+    canvas.text(margin, y, pageText, 7, false, Align::Left);
+    const double room = width - 2 * margin - canvas.textWidth(pageText, 7, false) - 6;
+    canvas.text(width - margin, y,
+                fittedText(canvas, "Velyra " VELYRA_VERSION " - " + shownName(record_.entry.recordName) + " " +
+                                       u8(record_.incident->name()), room, 7, false),
+                7, false, Align::Right);
     y += kFooterLine + 0.4;
     for (const auto& [file, digest] : digests_) {
         canvas.text(margin, y, "SHA-256 " + file + "  " + (digest.empty() ? std::string("-") : digest), 6, false,

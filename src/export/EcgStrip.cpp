@@ -1,5 +1,7 @@
 #include "export/EcgStrip.h"
 
+#include "export/TextFormat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -314,15 +316,13 @@ void drawCalibrationPulse(ReportCanvas& canvas, const StripLayout& l) {
 
 void drawScaleTexts(ReportCanvas& canvas, const StripLayout& l) {
     canvas.setColour(kTrace);
+    const std::string separator = localeDecimalSeparator();
     const double step = l.topMillivolts / 5 * l.mmPerMillivolt >= 3 ? l.topMillivolts / 5 : l.topMillivolts;
     for (int i = -5; i <= 5; ++i) {
         const double mv = i * step;
         if (std::fabs(mv) > l.topMillivolts + 1e-9) continue;
         // As few decimals as the step needs: 2.5, 0.25, 0.125.
-        char text[16];
-        std::snprintf(text, sizeof text, "%.3f", std::fabs(mv) < 1e-9 ? 0.0 : mv);
-        std::string shown = text;
-        while (shown.back() == '0' && shown[shown.size() - 2] != '.') shown.pop_back();
+        const std::string shown = shortDecimalText(mv, 3, separator);
         const double y = l.yOf(mv);
         canvas.line(l.x - 1.5, y, l.x, y);
         canvas.text(l.x - 2, y - l.labelPoints * 0.2, shown, l.labelPoints, false, Align::Right);

@@ -1,6 +1,8 @@
 #include "export/TextFormat.h"
 
 #include <charconv>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
 
 namespace velyra {
@@ -9,6 +11,24 @@ std::string fixedText(double value, int decimals) {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return std::string(text, result.ptr);
+}
+
+std::string shortDecimalText(double value, int mostDecimals, const std::string& separator) {
+    // No "-0" for what rounds to zero.
+    const double scale = std::pow(10.0, mostDecimals);
+    if (std::round(std::fabs(value) * scale) == 0) value = 0;
+    std::string text = fixedText(value, mostDecimals);
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return text;
+    const std::size_t last = text.find_last_not_of('0');
+    text.erase(last == point ? point : last + 1);
+    if (text.size() > point) text.replace(point, 1, separator);
+    return text;
+}
+
+std::string localeDecimalSeparator() {
+    const std::lconv* numeric = std::localeconv();
+    return numeric && numeric->decimal_point && *numeric->decimal_point ? numeric->decimal_point : ".";
 }
 
 std::string jsonString(const std::string& utf8) {

@@ -39,6 +39,7 @@ ClockDialog::ClockDialog(wxWindow* parent, const wxString& title, DataCellLink* 
       timer_(this, ID_TIMER) {
     SetIcons(Pictures::windowIcons());
     BuildControls();
+    SetEscapeId(ID_CLOSE); // Esc as the Close button
     // Over the window that opened it, wherever that is on the screen.
     CentreOnParent();
     if (pad_) deviceGroup_->SetLabel(_("ZUZ Time"));

@@ -46,6 +46,7 @@ HxuConfigView::HxuConfigView(wxWindow* parent, const HxuConfiguration& values)
     main->Add(settings, 0, wxEXPAND | wxALL, 5);
     main->Add(new wxButton(this, ID_CLOSE, _("Close")), 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, 5);
     SetSizerAndFit(main);
+    SetEscapeId(ID_CLOSE); // Esc as the Close button
     Centre();
 }
 

@@ -40,6 +40,7 @@ PasswordPromptDialog::PasswordPromptDialog(wxWindow* parent, wxWindowID id, cons
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(box, 1, wxEXPAND | wxALL, 5);
     SetSizerAndFit(main);
+    SetEscapeId(ID_CANCEL); // Esc as the Cancel button
     CentreOnParent();
     field_->SetFocus();
 }

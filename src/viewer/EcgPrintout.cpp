@@ -6,6 +6,7 @@
 #include "viewer/CaseTimelineDrawing.h"
 #include "viewer/EventDisplayText.h"
 #include "viewer/WxReportCanvas.h"
+#include "export/ReportText.h"
 #include "export/StripSources.h"
 
 #include <wx/dc.h>
@@ -185,9 +186,10 @@ void EcgPrintout::printTracePage(wxDC& dc, const Measures& m, int page) {
     if (patient != ",") who += "   " + std::string((_("Patient : ") + patient).utf8_str());
     if (!entry_.patientId.empty()) who += "   " + std::string((_("Patient ID : ") + entry_.patientId).utf8_str());
     canvas.setColour({0, 0, 0});
-    canvas.text(left, top, who, 9, true, ReportCanvas::Align::Left);
-    canvas.text(left + width, top, std::string(wxString::Format(_("%s mm/s  %s mm/mV"), "12.5", "10").utf8_str()), 9,
-                false, ReportCanvas::Align::Right);
+    const std::string scaleText = std::string(wxString::Format(_("%s mm/s  %s mm/mV"), "12.5", "10").utf8_str());
+    const double whoRoom = width - canvas.textWidth(scaleText, 9, false) - 6;
+    canvas.text(left, top, fittedText(canvas, visibleControls(who), whoRoom, 9, true), 9, true, ReportCanvas::Align::Left);
+    canvas.text(left + width, top, scaleText, 9, false, ReportCanvas::Align::Right);
 
     StripLayout l;
     l.width = 10 * kMmPerSecond;

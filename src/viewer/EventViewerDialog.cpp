@@ -11,6 +11,7 @@
 #include "storage/ProgramTempFolder.h"
 #include "storage/RecordSave.h"
 #include "storage/RecordsIndex.h"
+#include "app/UserHelp.h"
 #include "viewer/CaseReviewPanels.h"
 #include "viewer/CaseTimelineDrawing.h"
 #include "viewer/EcgStripView.h"
@@ -90,6 +91,7 @@ EventViewerDialog::EventViewerDialog(std::unique_ptr<Incident> incident, Records
         return;
     }
     BuildControls();
+    SetEscapeId(ID_BACK);
     FillPatientStrip();
     ShowRows(0);
     strips_->SetFocus();
@@ -289,12 +291,36 @@ void EventViewerDialog::OnCalibrate(wxCommandEvent&) {
 }
 
 void EventViewerDialog::OnCharHook(wxKeyEvent& event) {
-    // Typing in a text field or moving in a list keeps its keys.
-    wxWindow* focus = FindFocus();
-    const bool ownKeys = dynamic_cast<wxTextCtrl*>(focus) || dynamic_cast<wxListCtrl*>(focus) ||
-                         dynamic_cast<wxChoice*>(focus) || (focus && dynamic_cast<wxTextCtrl*>(focus->GetParent()));
-    if (!strips_ || ownKeys || event.ControlDown() || event.AltDown() || !strips_->HandleKey(event.GetKeyCode()))
+    const int key = event.GetKeyCode();
+    if (key == WXK_F1 && !event.HasAnyModifiers()) {
+        ShowUserHelp(this);
+        return;
+    }
+    if (event.GetModifiers() == wxMOD_CONTROL && (key == 'S' || key == 'P')) {
+        ClickIfEnabled(key == 'S' ? ID_SAVE : ID_PRINT);
+        return;
+    }
+    // A text field keeps every key it is typed: the search box's letters are
+    // not the strips' N, P and S, nor its Left and Right theirs. Esc empties
+    // the search box before it closes the window (the dialog's escape button).
+    // The key comes from the window that has the focus.
+    wxWindow* focus = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!focus) focus = FindFocus();
+    if (key == WXK_ESCAPE && eventSearch_ && focus == eventSearch_ && !eventSearch_->IsEmpty()) {
+        SetEventSearch(wxEmptyString);
+        return;
+    }
+    const bool stripsHaveKeys = strips_ && (focus == strips_ || focus == this || !focus);
+    if (!stripsHaveKeys || key == WXK_ESCAPE || event.ControlDown() || event.AltDown() || !strips_->HandleKey(key))
         event.Skip();
+}
+
+void EventViewerDialog::ClickIfEnabled(int id) {
+    wxWindow* button = FindWindow(id);
+    if (!button || !button->IsEnabled() || !button->IsShown()) return;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
 }
 
 void EventViewerDialog::StripsChanged() {

@@ -143,6 +143,8 @@ private:
     void OnStripControl(wxCommandEvent& event);
     void OnCalibrate(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // As a click on an enabled, shown button does: the keys that stand for buttons.
+    void ClickIfEnabled(int id);
     void StripsChanged();
     void ApplyScaleControls();
 

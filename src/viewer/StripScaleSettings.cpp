@@ -23,8 +23,17 @@ bool oneOf(double value, std::initializer_list<double> allowed) {
 double DisplayPixelsPerMm(const wxWindow* window) {
     int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
     if (index == wxNOT_FOUND) index = 0;
-    const wxSize ppi = wxDisplay(static_cast<unsigned>(index)).GetPPI();
-    return pixelsPerMmFromPpi(ppi.x > 0 ? ppi.x : 96);
+    const wxDisplay display(static_cast<unsigned>(index));
+    const wxSize ppi = display.GetPPI();
+    double ppm = pixelsPerMmFromPpi(ppi.x > 0 ? ppi.x : 96);
+#ifdef wxHAS_DPI_INDEPENDENT_PIXELS
+    // The display counts its own pixels; a window draws in units its scale
+    // factor times larger (two at GDK_SCALE=2). Sized in the display's
+    // pixels, texts and lines came out twice as large.
+    const double scale = window ? window->GetContentScaleFactor() : display.GetScaleFactor();
+    if (scale > 0) ppm /= scale;
+#endif
+    return ppm;
 }
 
 double CalibratedPixelsPerMm(wxConfigBase* config) {

@@ -15,7 +15,8 @@ void SaveStripScale(wxConfigBase* config, const StripScreenScale& scale);
 // 0 when the user has not calibrated the screen.
 double CalibratedPixelsPerMm(wxConfigBase* config);
 void SaveCalibratedPixelsPerMm(wxConfigBase* config, double pixelsPerMm);
-// The display's own figure; 96 dpi when it reports none.
+// The display's own figure (96 dpi when it reports none) in the units the
+// window draws in, whatever the display's scale.
 double DisplayPixelsPerMm(const wxWindow* window);
 
 } // namespace velyra

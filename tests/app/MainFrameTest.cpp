@@ -12,6 +12,7 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/utils.h>
 
 #include <set>
 
@@ -49,11 +50,14 @@ TEST_F(MainFrameFixture, StartsOnTheHomePageAndCanBeResized) {
 }
 
 // Each home command, the Exit button last of all, wholly inside the window as
-// first shown, in languages of short and long labels.
+// first shown, in every language. The process tests run this under a real
+// window manager too, which frames the window only once it is shown.
 TEST(MainFrameFirstShow, HomeCommandsAreWhollyShownInEveryLanguage) {
     test::TempWorkDir dir;
     dir.write("ZelOptions/en_zeloptions.conf", test::readFile(VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf"));
-    for (const wxLanguage language : {wxLANGUAGE_ENGLISH, wxLANGUAGE_FRENCH, wxLANGUAGE_RUSSIAN}) {
+    for (const wxLanguage language : {wxLANGUAGE_ENGLISH, wxLANGUAGE_FRENCH, wxLANGUAGE_GERMAN, wxLANGUAGE_ITALIAN,
+                                      wxLANGUAGE_SPANISH, wxLANGUAGE_PORTUGUESE_BRAZILIAN, wxLANGUAGE_TURKISH,
+                                      wxLANGUAGE_RUSSIAN}) {
         wxLocale locale;
         {
             wxLogNull quiet;  // the system locale may be missing; the catalogue still loads
@@ -65,7 +69,11 @@ TEST(MainFrameFirstShow, HomeCommandsAreWhollyShownInEveryLanguage) {
                                     wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX);
         frame->Centre(wxBOTH);
         frame->Show();
-        for (int i = 0; i < 10; ++i) wxYield();
+        // Time for a window manager to frame the window and the program to answer.
+        for (int i = 0; i < 80; ++i) {
+            wxYield();
+            wxMilliSleep(10);
+        }
         const wxRect client(wxPoint(0, 0), frame->GetClientSize());
         for (int id : {ID_HOME_PAD, ID_HOME_AED, ID_HOME_HXU, ID_HOME_SAVED, ID_HOME_EXIT}) {
             wxWindow* button = frame->FindWindow(id);

@@ -60,6 +60,43 @@ TEST(CaseReport, PdfPagesFiguresAndFooter) {
     EXPECT_EQ(static_cast<std::size_t>(pages), digests) << text;
 }
 
+// A surname of 1,000 letters once ran off the page, and a right-to-left
+// override turned "evil<RLO>cod.exe" into what reads as "evilexe.doc".
+TEST(CaseReport, NamesStayOnThePageAndShowTheirHiddenCharacters) {
+    TempWorkDir dir;
+    ExportRecord record = recordWithFiles(dir);
+    record.entry.surname = wxString::FromUTF8(("Zimmer" + std::string(994, 'm')).c_str());
+    record.entry.forename = wxString::FromUTF8("evil\xE2\x80\xAE" "cod.exe");
+    record.entry.patientId = wxString::FromUTF8("\xE2\x81\xA7PID-1\xE2\x81\xA9");
+    wxString error;
+    ASSERT_TRUE(writeCaseReportPdf(record, a4Paper(), "names.pdf", error)) << error;
+
+    const std::string text = runTool("pdftotext -f 1 -l 1 -layout '" + dir.path() + "/names.pdf' -");
+    EXPECT_NE(std::string::npos, text.find("evil<U+202E>cod.exe")) << text;
+    EXPECT_NE(std::string::npos, text.find("<U+2067>PID-1<U+2069>")) << text;
+    EXPECT_EQ(std::string::npos, text.find("\xE2\x80\xAE")) << text;
+    const std::size_t surname = text.find("Zimmermmm");
+    ASSERT_NE(std::string::npos, surname) << text;
+    const std::size_t ellipsis = text.find("\xE2\x80\xA6", surname);
+    ASSERT_NE(std::string::npos, ellipsis) << text;
+    EXPECT_LT(ellipsis - surname, 200u);
+
+    // Every word of every page ends inside the right margin (18 mm of an A4 page's 595 pt).
+    const std::string boxes = runTool("pdftotext -bbox '" + dir.path() + "/names.pdf' -");
+    const std::regex word("<page width=\"([0-9.]+)\"|xMax=\"([0-9.]+)\"");
+    double pageWidth = 0;
+    int words = 0;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].matched) {
+            pageWidth = std::stod((*it)[1]);
+            continue;
+        }
+        ++words;
+        EXPECT_LE(std::stod((*it)[2]), pageWidth - 18 * 72 / 25.4 + 1) << (*it)[0];
+    }
+    EXPECT_GT(words, 50) << boxes.substr(0, 500);
+}
+
 TEST(CaseReport, PaperFollowsTheLocale) {
     const struct {
         const char* locale;

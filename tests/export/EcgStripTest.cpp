@@ -1,9 +1,12 @@
 #include "export/EcgStrip.h"
 
 #include "analysis/QrsDetector.h"
+#include "export/TextFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -274,6 +277,50 @@ TEST(EcgStrip, TimeTexts) {
     EXPECT_EQ("01:01:05", stripTimeText(3665.2, false));
     EXPECT_EQ("00:00:12.3", stripTimeText(12.3, true));
     EXPECT_EQ("00:00:13.0", stripTimeText(12.99, true));
+}
+
+TEST(EcgStrip, AxisNumbersDropTrailingZerosAndTheirSeparator) {
+    const struct { double value; const char* separator; const char* text; } kCases[] = {
+        {2.5, ".", "2.5"}, {2.5, ",", "2,5"}, {2.0, ",", "2"}, {1.0, ".", "1"}, {0.0, ",", "0"},
+        {-1e-12, ",", "0"}, {-1.5, ",", "-1,5"}, {-2.0, ",", "-2"}, {0.25, ",", "0,25"},
+        {0.125, ".", "0.125"}, {10.0, ",", "10"}, {0.1000001, "\xd9\xab", "0\xd9\xab" "1"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.text, shortDecimalText(c.value, 3, c.separator)) << c.value << " " << c.separator;
+}
+
+// The labels of the millivolt axis in the interface's language: a German or
+// Russian reader sees "2,5" and "2", never "2,".
+TEST(EcgStrip, AxisLabelsUseTheLocalesSeparator) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const struct { const char* locale; const char* separator; } kLocales[] = {
+        {"C", "."}, {"de_DE.UTF-8", ","}, {"ru_RU.UTF-8", ","},
+    };
+    for (const auto& loc : kLocales) {
+        if (!std::setlocale(LC_NUMERIC, loc.locale)) {
+            ADD_FAILURE() << loc.locale << " is not installed";
+            continue;
+        }
+        StripLayout l = tenSeconds(0);
+        l.zeroLine = true;
+        l.scaleTexts = true;
+        l.topMillivolts = 2.5;
+        StripContent c;
+        RecordingCanvas canvas;
+        drawEcgStrip(canvas, l, c);
+        std::vector<std::string> labels;
+        for (const auto& t : canvas.texts)
+            if (t.x1 <= l.x) labels.push_back(t.text);
+        const std::string half = std::string("2") + loc.separator + "5";
+        EXPECT_NE(labels.end(), std::find(labels.begin(), labels.end(), half)) << loc.locale;
+        EXPECT_NE(labels.end(), std::find(labels.begin(), labels.end(), "2")) << loc.locale;
+        EXPECT_NE(labels.end(), std::find(labels.begin(), labels.end(), "0")) << loc.locale;
+        for (const std::string& label : labels) {
+            EXPECT_NE(loc.separator, label.substr(label.size() - 1)) << loc.locale << ": " << label;
+            EXPECT_EQ(std::string::npos, label.find(loc.separator[0] == ',' ? '.' : ',')) << loc.locale;
+        }
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Start-up of the real program as a separate process on the test's X display.
+#include "support/RunCommand.h"
 #include "support/TempWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,45 @@ TEST(Startup, DemoModeListsTheEmulatedDevices) {
     const std::string log = dir.read("work/logFile.txt");
     EXPECT_NE(std::string::npos, log.find("Demo mode: emulated ZUZ")) << log;
     EXPECT_EQ(std::string::npos, log.find("could not be built")) << log;
+}
+
+// The screenshot tool answers its usage questions on the terminal, before any
+// window could wait for a click nobody gives.
+TEST(ScreenshotTool, TellsItsUsageWithoutOpeningAWindow) {
+    const struct { const char* args; int status; const char* where; } kCases[] = {
+        {"--help", 0, "out"}, {"-h", 0, "out"}, {"", 2, "err"}, {"--nonsense", 2, "err"},
+    };
+    test::TempWorkDir dir;
+    for (const auto& c : kCases) {
+        const test::SeparateOutputs r = test::runCommandApart(
+            std::string("timeout 30 " VELYRA_SCREENSHOT_TOOL " ") + c.args, dir.path() + "/err.txt");
+        EXPECT_EQ(c.status, r.status) << c.args;
+        const std::string& text = std::string(c.where) == "out" ? r.out : r.err;
+        EXPECT_NE(std::string::npos, text.find("Usage: ui_screenshots OUTDIR")) << c.args << ": " << r.out << r.err;
+    }
+}
+
+// The main window's first show as a window manager frames it, at the screen
+// sizes users have and at twice the scale, and the strips' density at that
+// scale: the window tests' own checks, on a private display with the manager running.
+TEST(UnderAWindowManager, HomeCommandsAreWhollyShownAndStripsSizedAtEveryScale) {
+    if (test::runCommand("command -v openbox").status != 0)
+        GTEST_SKIP() << "openbox is not installed (scripts/packages/window-manager.txt)";
+    const struct { const char* screen; int scale; } kScreens[] = {
+        {"1600x1000", 1}, {"1366x768", 1}, {"3200x2000", 2},
+    };
+    for (const auto& s : kScreens) {
+        // The window manager is up when it names its desktops.
+        const std::string inside = "openbox >/dev/null 2>&1 & for i in $(seq 100); do "
+                                   "xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.1; done; "
+                                   "exec " VELYRA_UI_TESTS " --gtest_filter=MainFrameFirstShow.*:StripScreenDensity.*";
+        const std::string command = "GDK_SCALE=" + std::to_string(s.scale) +
+                                    " timeout 240 xvfb-run -a -s '-screen 0 " + s.screen + "x24' sh -c '" +
+                                    std::string(inside) + "'";
+        const test::CommandResult r = test::runCommand(command);
+        EXPECT_EQ(0, r.status) << s.screen << " x" << s.scale << "\n" << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("[  PASSED  ] 2 tests")) << s.screen << " x" << s.scale;
+    }
 }
 
 } // namespace

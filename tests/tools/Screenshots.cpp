@@ -1,7 +1,6 @@
 // Development aid: saves a PNG of the main window on every page, to look at
-// what the program shows. Run under X from a working folder with ZelOptions:
-//   ui_screenshots OUTDIR [LANGUAGE-CODE]
-// Each page is grabbed from the X server with ImageMagick's "import".
+// what the program shows. Run under X from a working folder with ZelOptions
+// (see kUsage). Each page is grabbed from the X server with ImageMagick's "import".
 #include "app/DemoDevices.h"
 #include "app/MainFrame.h"
 #include "app/PrerenderedCheckMarks.h"
@@ -22,6 +21,7 @@
 #include "security/ChangeSettingsDialog.h"
 #include "app/SavedRecordsSharing.h"
 #include "app/SharedFetchDialog.h"
+#include "app/UserHelp.h"
 #include <wx/progdlg.h>
 #include <wx/config.h>
 #include "central/SharedServerSetting.h"
@@ -52,8 +52,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+const char kUsage[] =
+    "Usage: ui_screenshots OUTDIR [LANGUAGE-CODE [lists|review|strips]]\n"
+    "Saves a PNG of every page and window of Velyra in OUTDIR (an existing folder),\n"
+    "in the language given (en when none). Run under X from a working folder holding\n"
+    "ZelOptions/ and Languages/ (the build's run folder); needs ImageMagick's \"import\".\n"
+    "  lists   the saved records and the viewer's event search and voice slider\n"
+    "  review  the resuscitation review's windows and page\n"
+    "  strips  the viewer's strips at paper scale, zoomed, with calipers and impedance\n";
 
 // Answers every dialog as a user who agrees would: the password, then OK or Yes.
 class AnswerEveryDialog : public wxModalDialogHook {
@@ -81,7 +91,11 @@ void settle() {
 
 void capture(wxWindow* window, const wxString& path) {
     settle();
-    const wxRect rect = window->GetScreenRect();
+    // The X server counts display pixels: at GDK_SCALE=2, twice the window's units.
+    const double scale = window->GetContentScaleFactor();
+    const wxRect logical = window->GetScreenRect();
+    const wxRect rect(wxPoint(static_cast<int>(logical.x * scale), static_cast<int>(logical.y * scale)),
+                      wxSize(static_cast<int>(logical.width * scale), static_cast<int>(logical.height * scale)));
     const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s", rect.width,
                                               rect.height, rect.x, rect.y, path);
     wxArrayString output;
@@ -518,6 +532,10 @@ private:
             }
             viewer->Destroy();
         }
+        if (std::unique_ptr<wxDialog> help = velyra::NewUserHelpWindow(frame)) {
+            help->Show();
+            capture(help.get(), wxString::Format("%s/%s-help.png", out, code));
+        }
         auto* settings = new ChangeSettingsDialog(frame, wxID_ANY, _("Change Settings"));
         settings->Show();
         capture(settings, wxString::Format("%s/%s-settings.png", out, code));
@@ -571,4 +589,17 @@ private:
 
 wxIMPLEMENT_APP_NO_MAIN(ScreenshotApp);
 
-int main(int argc, char** argv) { return wxEntry(argc, argv); }
+// The usage is told before the toolkit starts: with no display, or a display
+// but a wrong argument, a window would only stand in the way.
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    return wxEntry(argc, argv);
+}

@@ -3,11 +3,14 @@
 #include "events/Incident.h"
 #include "events/TestCatalogue.h"
 #include "viewer/ScreenCalibrationDialog.h"
+#include "viewer/StripScaleSettings.h"
 #include "viewer/StripViewport.h"
 #include "wxUtility/BigEndian.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 
 #include <cmath>
@@ -34,6 +37,24 @@ TEST(StripCalibration, PaperScaleInPixels) {
     // A ruler that finds the 378-pixel line 95 mm long: the screen has 3.98 pixels a millimetre.
     EXPECT_NEAR(3.979, PixelsPerMmFromRuler(378, 95), 1e-3);
     EXPECT_EQ(0, PixelsPerMmFromRuler(378, 0));
+}
+
+// At twice the display scale (GDK_SCALE=2) the strips were drawn as if each
+// window unit were a display pixel: every text and line twice too large.
+// The process tests run this at both scales.
+TEST(StripScreenDensity, TheDisplaysDensityInTheWindowsUnits) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "density");
+    frame->Show();
+    wxTheApp->ProcessIdle();
+    const int index = wxDisplay::GetFromWindow(frame);
+    const wxSize ppi = wxDisplay(static_cast<unsigned>(index == wxNOT_FOUND ? 0 : index)).GetPPI();
+    ASSERT_GT(ppi.x, 0);
+    const double scale = frame->GetContentScaleFactor();
+    EXPECT_NEAR(ppi.x / 25.4, DisplayPixelsPerMm(frame) * scale, 1e-6) << "scale " << scale;
+    // Xvfb's screen has 96 dots an inch in its own pixels at any scale.
+    EXPECT_NEAR(96 / 25.4, DisplayPixelsPerMm(frame), 0.2) << "scale " << scale << ", display " << ppi.x << " dpi";
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 TEST(StripViewport, TimeZoomKeepsTheMomentUnderTheCursorInPlace) {

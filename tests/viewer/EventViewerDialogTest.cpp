@@ -5,7 +5,9 @@
 #include "storage/AuFile.h"
 #include "storage/PatientDetailsDialog.h"
 #include "storage/RecordsIndex.h"
+#include "support/KeyPress.h"
 #include "support/ModalExpectations.h"
+#include "viewer/EcgStripView.h"
 
 #include "support/TestLog.h"
 
@@ -19,6 +21,7 @@
 #include <wx/mediactrl.h>
 #include <wx/print.h>
 #include <wx/slider.h>
+#include <wx/srchctrl.h>
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -114,6 +117,85 @@ TEST_F(ViewerFixture, SelectingAnEventShowsItsRowSecond) {
     EXPECT_EQ(3, viewer.eventList()->GetItemCount());
     // Whole lines: the column is as wide as the longest.
     EXPECT_GE(viewer.eventList()->GetColumnWidth(0), viewer.eventList()->GetTextExtent(viewer.eventList()->GetItemText(2)).x);
+}
+
+// Typing "pads on" in the event search box once lost its p, s and n to the
+// strips (next event, next shock) and Left moved the strips, not the cursor.
+TEST_F(ViewerFixture, TextFieldsKeepEveryKeyTheStripsTakeTheirsOnlyWithTheFocus) {
+    EventViewerDialog viewer(incident("AED1", 40000, {{kPadsOn, 0, 1000}, {kShock, 0, 8000}, {kPadsOn, 0, 30000}}),
+                             &index_, nullptr, "", "*Untitled");
+    ASSERT_TRUE(viewer.hasControls());
+    wxWindow* patientField = nullptr;
+    for (wxWindow* child : viewer.GetChildren())
+        if (!patientField && dynamic_cast<wxTextCtrl*>(child)) patientField = child;
+    ASSERT_NE(nullptr, patientField);
+    const struct { const char* name; wxWindow* from; } kTextFields[] = {
+        {"event search", viewer.eventSearch()}, {"patient field", patientField},
+    };
+    const int kStripKeys[] = {'P', 'A', 'D', 'S', ' ', 'N', WXK_LEFT, WXK_RIGHT, WXK_HOME, WXK_END,
+                              WXK_PAGEDOWN, '+', '-', WXK_DELETE, WXK_BACK};
+    viewer.strips()->ShowFrom(60);
+    for (const auto& field : kTextFields) {
+        for (int key : kStripKeys) {
+            EXPECT_FALSE(pressKey(field.from, key)) << field.name << " lost key " << key;
+            EXPECT_EQ(60, viewer.firstShownSecond()) << field.name << " key " << key;
+        }
+    }
+    // With the strips (or the window itself) holding the focus the same keys move them.
+    const struct { wxWindow* from; int key; int first; } kMoves[] = {
+        {viewer.strips(), WXK_HOME, 0},     {viewer.strips(), WXK_RIGHT, 1}, {viewer.strips(), WXK_LEFT, 0},
+        {viewer.strips(), WXK_PAGEDOWN, 10}, {&viewer, WXK_END, 204},        {&viewer, WXK_HOME, 0},
+    };
+    for (const auto& m : kMoves) {
+        EXPECT_TRUE(pressKey(m.from, m.key)) << m.key;
+        EXPECT_NEAR(m.first, viewer.firstShownSecond(), 30 * (m.key == WXK_END)) << m.key;
+    }
+    viewer.strips()->ShowFrom(60);
+    EXPECT_TRUE(pressKey(viewer.strips(), 'P'));
+    EXPECT_EQ(30, viewer.firstShownSecond()); // the event at 46.9 s shown in the middle row
+}
+
+TEST_F(ViewerFixture, KeysForTheButtonsWorkFromAnyFieldAndEscEmptiesTheSearchFirst) {
+    EventViewerDialog viewer(incident("AED1", 20000, {{kPadsOn, 0, 1000}}), &index_, nullptr, "", "*Untitled");
+    ASSERT_TRUE(viewer.hasControls());
+    std::vector<int> clicked;
+    for (int id : {int(EventViewerDialog::ID_SAVE), int(EventViewerDialog::ID_PRINT), int(EventViewerDialog::ID_BACK)})
+        viewer.Bind(wxEVT_BUTTON, [&clicked](wxCommandEvent& e) { clicked.push_back(e.GetId()); }, id);
+
+    EXPECT_TRUE(pressKey(viewer.eventSearch(), 'S', wxMOD_CONTROL));
+    EXPECT_TRUE(pressKey(viewer.strips(), 'P', wxMOD_CONTROL));
+    EXPECT_EQ((std::vector<int>{EventViewerDialog::ID_SAVE, EventViewerDialog::ID_PRINT}), clicked);
+    // A saved record offers no Save, nor does its key.
+    viewer.EnableSave(false);
+    clicked.clear();
+    EXPECT_TRUE(pressKey(viewer.strips(), 'S', wxMOD_CONTROL));
+    EXPECT_TRUE(clicked.empty());
+
+    viewer.SetEventSearch("pads");
+    pressKey(viewer.eventSearch(), WXK_ESCAPE);
+    EXPECT_EQ("", viewer.eventSearch()->GetValue());
+    EXPECT_TRUE(clicked.empty());
+    for (wxWindow* from : {static_cast<wxWindow*>(viewer.eventSearch()), static_cast<wxWindow*>(viewer.strips())}) {
+        clicked.clear();
+        pressKey(from, WXK_ESCAPE);
+        EXPECT_EQ(std::vector<int>{EventViewerDialog::ID_BACK}, clicked); // Back closes the viewer
+    }
+}
+
+TEST_F(ViewerFixture, F1ShowsTheUsersHelp) {
+    dir_.write("README.md", readFile(VELYRA_DATA_DIR "/../README.md"));
+    EventViewerDialog viewer(incident("AED1", 20000, {{kPadsOn, 0, 1000}}), &index_, nullptr, "", "*Untitled");
+    wxString shown;
+    ModalExpectations::instance().expect({"Velyra Help", "", wxID_CANCEL, [&shown](wxDialog* help) {
+        for (wxWindow* child : help->GetChildren())
+            if (auto* text = dynamic_cast<wxTextCtrl*>(child)) shown = text->GetValue();
+    }});
+    EXPECT_TRUE(pressKey(viewer.eventSearch(), WXK_F1));
+    ModalExpectations::instance().verify();
+    EXPECT_NE(wxNOT_FOUND, shown.Find("The viewer's strips")) << shown;
+    EXPECT_NE(wxNOT_FOUND, shown.Find("F1 opens this help")) << shown;
+    EXPECT_EQ(wxNOT_FOUND, shown.Find("<!--")) << shown;
+    EXPECT_EQ(wxNOT_FOUND, shown.Find("The command-line companion")) << shown;
 }
 
 TEST_F(ViewerFixture, PatientStripShowsOnlyTheDetailsGiven) {
