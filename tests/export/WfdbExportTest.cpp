@@ -180,15 +180,18 @@ TEST(WfdbExport, ReferenceRdannListsEveryEventAtItsSample) {
         ASSERT_TRUE(writeWfdb(record, "out", false, error)) << error;
         const std::string listing =
             runTool("cd '" + dir.path() + "/out' && " + env + "rdann -r " + key + " -a atr");
-        // One line per annotation: time, sample, mnemonic, sub, chan, num, then the aux text after a tab.
+        // One line per annotation: time ("[hh:mm:ss.sss dd/mm/yyyy]" with a base time), sample,
+        // mnemonic, sub, chan, num, then the aux text after a tab.
         std::vector<std::pair<long, std::string>> listed;
         std::istringstream lines(listing);
         std::string line;
         while (std::getline(lines, line)) {
-            std::istringstream words(line);
+            const std::size_t timeEnd = line.find(']');
+            std::istringstream words(timeEnd == std::string::npos ? line : line.substr(timeEnd + 1));
             std::string time;
             long sample = -1;
-            if (!(words >> time >> sample)) continue;
+            if (timeEnd == std::string::npos) words >> time;
+            if (!(words >> sample)) continue;
             const std::size_t tab = line.find('\t');
             listed.emplace_back(sample, tab == std::string::npos ? std::string() : line.substr(tab + 1));
         }
