@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the POSIX thread
 # model, for std::thread and std::mutex) against the wxWidgets that
-# scripts/install-windows-deps.sh builds into the cache, with libdeflate, libpq and OpenSSL.
+# scripts/install-windows-deps.sh builds into the cache, with libdeflate, libsodium, libpq and OpenSSL.
 # `make windows` uses it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Windows toolchain for `make windows` and `make test-windows`:
-# MinGW-w64, wine, NSIS (scripts/packages/windows.txt), and libdeflate, OpenSSL,
+# MinGW-w64, wine, NSIS (scripts/packages/windows.txt), and libdeflate, libsodium, OpenSSL,
 # libpq and wxWidgets 3.2 cross-built from Debian's own source packages into a cache outside the build
 # folder ($VELYRA_WINDOWS_CACHE, default /var/cache/velyra-windows), so that
 # it is built once per machine. Idempotent: does nothing when all is there.
@@ -45,6 +45,7 @@ DEPS_PREFIX="$CACHE/deps-$HOST"
 # path: only libpq is built against them, and only its DLLs travel on.
 OPENSSL_PREFIX="$CACHE/openssl-$HOST"
 if [ -x "$WX_PREFIX/bin/wx-config" ] && [ -f "$DEPS_PREFIX/lib/pkgconfig/libdeflate.pc" ] \
+   && [ -f "$DEPS_PREFIX/lib/pkgconfig/libsodium.pc" ] \
    && [ -f "$DEPS_PREFIX/bin/libpq.dll" ] && [ -f "$DEPS_PREFIX/include/libpq-fe.h" ]; then
   exit 0
 fi
@@ -108,6 +109,29 @@ if [ ! -f "$DEPS_PREFIX/lib/pkgconfig/libdeflate.pc" ]; then
   )
   rm -rf "$work"
   echo "install-windows-deps: libdeflate built into $DEPS_PREFIX"
+fi
+
+# --- libsodium for Windows (the password's Argon2id), from Debian's source package
+# A static library, linked into the programs as on Linux the shared one is.
+if [ ! -f "$DEPS_PREFIX/lib/pkgconfig/libsodium.pc" ]; then
+  work="$CACHE/build-libsodium"
+  rm -rf "$work"
+  mkdir -p "$work"
+  (
+    cd "$work"
+    fetch_debian_source libsodium src
+    cd src
+    autoreconf -fi >autoreconf.out 2>&1 || { tail -40 autoreconf.out >&2; exit 1; }
+    ./configure --host=$HOST --build="$(gcc -dumpmachine)" --prefix="$DEPS_PREFIX" \
+      CC="$launcher$HOST-gcc-posix" --disable-shared --enable-static >config.out 2>&1 \
+      || { tail -40 config.out >&2; exit 1; }
+    echo "install-windows-deps: building libsodium for $HOST"
+    start=$(date +%s)
+    nice -n 10 make -j"${WINDOWS_JOBS:-2}" >make.out 2>&1 || { tail -40 make.out >&2; exit 1; }
+    make install >/dev/null
+    echo "install-windows-deps: libsodium built in $(( $(date +%s) - start )) s into $DEPS_PREFIX"
+  )
+  rm -rf "$work"
 fi
 
 # --- OpenSSL for Windows (libpq's TLS), from Debian's source package --------

@@ -18,7 +18,9 @@
 #include "security/ChangeSettingsDialog.h"
 #include "security/PasswordStore.h"
 #include "storage/ProgramFolders.h"
+#include "storage/RecordTrash.h"
 #include "storage/RecordsIndex.h"
+#include "storage/TrashRetention.h"
 
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -98,6 +100,11 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& interfaceCode, wxWindowID
     padSource_ = std::make_unique<PadIncidentSource>(*catalogue_);
     padSource_->setLink(padLink_.get());
     records_ = std::make_unique<RecordsIndex>();
+    {
+        // Deleted records past the settings' retention go for good at start.
+        RecordTrash trash(*records_);
+        EmptyExpiredTrash(trash, config_);
+    }
     StartDeviceWatch();
     BuildWindow();
     FillSavedRecordsList();

@@ -130,7 +130,10 @@ public:
     void ViewRecord(int row);
     void ExportSelectedRecords();
     void ImportArchive();
+    // Asks, then moves the selected records into the repository's trash.
     void DeleteSelectedRecords();
+    // The trash: restore deleted records, or empty it.
+    void ShowDeletedRecords();
     // The shared repository, from the saved-records page.
     void UploadSelectedRecords();
     void FetchSharedRecords();

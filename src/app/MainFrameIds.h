@@ -47,6 +47,7 @@ enum MainFrameId {
     ID_SAVED_FETCH = 6101,
     ID_SAVED_REVIEWED = 6102,
     ID_SAVED_FILTER = 6110,
+    ID_SAVED_TRASH = 6111,
 };
 
 } // namespace velyra

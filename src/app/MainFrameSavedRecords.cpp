@@ -1,6 +1,8 @@
 // The saved-records page: list, view, export, import and delete.
 #include "app/MainFrame.h"
 
+#include "app/DeleteQuestion.h"
+#include "app/DeletedRecordsDialog.h"
 #include "app/GuiArchiveUserInterface.h"
 #include "app/ListColumns.h"
 #include "app/MainFrameIds.h"
@@ -12,7 +14,7 @@
 #include "resources/Pictures.h"
 #include "security/PasswordPromptDialog.h"
 #include "storage/RecordArchiver.h"
-#include "storage/RecordFiles.h"
+#include "storage/RecordTrash.h"
 #include "storage/RecordListQuery.h"
 #include "storage/RecordsIndex.h"
 #include "viewer/EventViewerDialog.h"
@@ -163,17 +165,36 @@ void MainFrame::ImportArchive() {
 void MainFrame::DeleteSelectedRecords() {
     const std::vector<wxString> keys = SelectedSavedKeysOrSay(_("Delete Warning, Please select record(s) to delete"));
     if (keys.empty()) return;
+    if (wxMessageBox(DeleteQuestion(SelectedSavedEntries()), _("Delete Records"), wxYES_NO | wxICON_QUESTION, this) !=
+        wxYES)
+        return;
     PasswordPromptDialog prompt(this, wxID_ANY, _("Password Protection"));
     prompt.SetIcons(Pictures::windowIcons());
     if (prompt.ShowModal() != wxID_OK) return;
 
-    for (const wxString& key : keys) {
-        records_->RemoveRecord(key);
-        if (!RemoveRecordFiles(key)) wxLogWarning("Couldn't find expected header file: %s", key);
-    }
-    records_->Save();
+    // Where the selection was, the row that takes its place is selected.
+    const long firstSelected = savedList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    RecordTrash trash(*records_);
+    const RecordTrash::Result moved = trash.moveToTrash(keys);
     FillSavedRecordsList();
+    if (moved != RecordTrash::Result::Done) {
+        wxMessageBox(_("The records could not be moved to the trash; nothing was deleted."), _("Delete Records"),
+                     wxOK | wxICON_ERROR, this);
+        return;
+    }
+    if (savedList_->GetItemCount() > 0 && firstSelected >= 0) {
+        const long row = std::min<long>(firstSelected, savedList_->GetItemCount() - 1);
+        savedList_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        savedList_->EnsureVisible(row);
+    }
     wxMessageBox(_("Deletion successful"), _("Information"), wxOK | wxICON_INFORMATION, this);
+}
+
+void MainFrame::ShowDeletedRecords() {
+    DeletedRecordsDialog dialog(this, *records_);
+    dialog.ShowModal();
+    if (dialog.restored()) FillSavedRecordsList();
 }
 
 void MainFrame::OnSavedView(wxCommandEvent&) { ViewSelectedRecord(); }

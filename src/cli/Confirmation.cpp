@@ -2,9 +2,12 @@
 
 #include "cli/TerminalPrompt.h"
 #include "security/Password.h"
+#include "security/PasswordAttempts.h"
 #include "security/PasswordStore.h"
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 namespace velyra::cli {
 namespace {
@@ -28,7 +31,27 @@ int checkProgramPassword(bool fromStdin) {
         return fail(kUsage, "no terminal to ask the password on (use --password-stdin)");
     }
     const std::unique_ptr<wxConfigBase> config = OpenPasswordStore(kConfigName);
-    if (!CheckPassword(config.get(), passwordText(password))) return fail(kRefused, "Incorrect Password Entered");
+    PasswordAttempts attempts(config.get());
+    // Wrong entries in a row slow every further guess down, also from scripts.
+    if (const auto wait = attempts.WaitBeforeNext(); wait.count() > 0) {
+        const long long seconds = (wait.count() + 999) / 1000;
+        std::cerr << "velyra-cli: waiting " << seconds << " s after wrong passwords (" << attempts.WrongInARow()
+                  << " in a row)" << std::endl;
+        std::this_thread::sleep_for(wait);
+    }
+    switch (VerifyPassword(config.get(), passwordText(password))) {
+    case PasswordCheck::Wrong:
+        attempts.RecordWrong();
+        return fail(kRefused, "Incorrect Password Entered");
+    case PasswordCheck::RightBuiltIn:
+        std::cerr << "velyra-cli: warning: this is the built-in default password, which everyone who has the "
+                     "program's build settings knows; choose your own in the program (Edit Password)"
+                  << std::endl;
+        break;
+    case PasswordCheck::Right:
+        break;
+    }
+    attempts.RecordRight();
     return kOk;
 }
 

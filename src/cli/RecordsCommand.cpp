@@ -1,8 +1,8 @@
 #include "cli/RecordsCommand.h"
 
-#include "cli/Confirmation.h"
 #include "cli/ExportCommand.h"
 #include "cli/IncidentVerbs.h"
+#include "cli/TrashVerbs.h"
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
 #include "events/EventTimeText.h"
@@ -12,7 +12,6 @@
 #include "storage/ArchiveUserInterface.h"
 #include "storage/DateOfBirth.h"
 #include "storage/RecordArchiver.h"
-#include "storage/RecordFiles.h"
 #include "storage/RecordListQuery.h"
 #include "storage/RecordTypeName.h"
 #include "storage/RecordsIndex.h"
@@ -59,9 +58,7 @@ const char kHelp[] =
     "                        --json: one JSON object\n"
     "  export ARCHIVE KEY... writes the records and their index entries to ARCHIVE (.vlr)\n"
     "  import ARCHIVE        enters an archive's records in the index; prints old->new names\n"
-    "  delete KEY... [--password-stdin]\n"
-    "                        removes the records and their files after the program's password,\n"
-    "                        asked on the terminal or read from standard input's first line\n"
+    "%t"
     "  save --synth [--device aed|zuz|hxu] [--serial SSSSSSSS] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
     "       [--voice] [--type TYPE] [--surname S] [--forename F] [--dob DD/MM/YYYY] [--patient-id ID]\n"
     "                        saves a synthetic rescue as the viewer's Save does (record type TYPE,\n"
@@ -260,25 +257,6 @@ int importArchive(RecordsIndex& index, const Args& operands) {
     return archiver.AddedLines().empty() ? kRefused : kOk;
 }
 
-int deleteRecords(RecordsIndex& index, Args& args) {
-    const bool fromStdin = takeFlag(args, "--password-stdin");
-    refuseUnknownOptions(args);
-    if (args.empty()) return fail(kUsage, "records delete takes KEY...");
-    std::vector<wxString> keys;
-    if (const int status = indexedKeys(index, args, keys)) return status;
-
-    if (const int status = checkProgramPassword(fromStdin)) return status;
-
-    for (const wxString& key : keys) {
-        index.RemoveRecord(key);
-        if (!RemoveRecordFiles(key))
-            std::cerr << "velyra-cli: warning: Couldn't find expected header file: " << text(key) << '\n';
-    }
-    if (!index.Save()) return fail(kFailure, "cannot write the records index");
-    showBox("Information", "Deletion successful");
-    return kOk;
-}
-
 // ---- save ----
 
 struct SaveOptions {
@@ -356,16 +334,14 @@ int runRecords(const Args& input) {
     Args args = input;
     static const std::string help = [] {
         std::string h = kHelp;
+        h.replace(h.find("%t"), 2, kTrashHelp);
         return h.replace(h.find("%s"), 2, kRecordExportHelp);
     }();
     if (const int status = helpStatus(args, help.c_str()); status >= 0) return status;
     const std::string verb = takeVerb(args);
     if (verb == "save") return saveSynthetic(args);
     if (isRecordExportVerb(verb)) return runRecordExport(verb, args);
-    if (verb == "delete") {
-        RecordsIndex index;
-        return deleteRecords(index, args);
-    }
+    if (isTrashVerb(verb)) return runTrashVerb(verb, args);
     const bool json = takeJson(args);
     if (json && verb != "list" && verb != "show" && verb != "analyse" && verb != "types")
         return fail(kUsage, "--json goes with records list, show, analyse and types");

@@ -21,7 +21,13 @@ struct MitAnnotation {
     std::string aux; // up to 255 bytes; longer text is cut
 };
 
-// The file's bytes; annotations must be in time order.
-std::vector<uint8_t> encodeMitAnnotations(const std::vector<MitAnnotation>& annotations);
+// The file's bytes; annotations must be in time order. With a time
+// resolution (the record's sampling frequency), the file begins as the
+// reference library's writer begins it: a NOTE at sample 0 reading
+// "## time resolution: <frequency>" and a null annotation (code 0, written
+// as a SKIP back by one sample and an interval of 1) that ends this preamble,
+// so that readers take the annotations that follow at sample 0 as events,
+// not as more preamble.
+std::vector<uint8_t> encodeMitAnnotations(const std::vector<MitAnnotation>& annotations, double timeResolution = 0);
 
 } // namespace velyra

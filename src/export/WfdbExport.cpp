@@ -101,7 +101,7 @@ bool writeWfdb(const ExportRecord& record, const wxString& folder, bool withPati
     for (const EventItem& event : incident.events()) annotations.push_back({event.time(), MitAnnotation::kNote, eventLabelUtf8(event)});
     std::stable_sort(annotations.begin(), annotations.end(),
                      [](const MitAnnotation& a, const MitAnnotation& b) { return a.sample < b.sample; });
-    const std::vector<uint8_t> annotationBytes = encodeMitAnnotations(annotations);
+    const std::vector<uint8_t> annotationBytes = encodeMitAnnotations(annotations, header.frequency);
 
     StagedOutputs outputs;
     const wxString base = wxFileName(folder, key).GetFullPath();

@@ -5,6 +5,9 @@
 #include "central/SharedServerSetting.h"
 #include "resources/Pictures.h"
 #include "security/Password.h"
+#include "security/PasswordAttempts.h"
+#include "security/PasswordRetryWait_ui.h"
+#include "storage/TrashRetention.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -13,10 +16,12 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/spinctrl.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 namespace velyra {
 
@@ -25,6 +30,7 @@ wxBEGIN_EVENT_TABLE(ChangeSettingsDialog, wxDialog)
     EVT_BUTTON(ChangeSettingsDialog::ID_PASSWORD_APPLY, ChangeSettingsDialog::OnPasswordApply)
     EVT_BUTTON(ChangeSettingsDialog::ID_LANGUAGE_APPLY, ChangeSettingsDialog::OnLanguageApply)
     EVT_BUTTON(ChangeSettingsDialog::ID_SHARED_SERVER_APPLY, ChangeSettingsDialog::OnSharedServerApply)
+    EVT_BUTTON(ChangeSettingsDialog::ID_RETENTION_APPLY, ChangeSettingsDialog::OnRetentionApply)
     EVT_BUTTON(wxID_OK, ChangeSettingsDialog::OnOk)
     EVT_BUTTON(wxID_CANCEL, ChangeSettingsDialog::OnCancel)
 wxEND_EVENT_TABLE()
@@ -79,9 +85,13 @@ ChangeSettingsDialog::ChangeSettingsDialog(wxWindow* parent, wxWindowID id, cons
     auto* currentBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Current Password"));
     current_ = passwordField(currentBox->GetStaticBox());
     currentBox->Add(labelled(currentBox->GetStaticBox(), _("Enter current password:"), current_), 0, wxEXPAND);
-    auto* confirmButton = new wxButton(currentBox->GetStaticBox(), ID_CONFIRM, _("Confirm"));
-    confirmButton->SetDefault();
-    currentBox->Add(confirmButton, 0, wxALIGN_RIGHT | wxALL, 5);
+    waitText_ = new wxStaticText(currentBox->GetStaticBox(), wxID_ANY, PasswordRetryWait::LongestText());
+    waitText_->SetMinSize(waitText_->GetBestSize());
+    waitText_->SetLabel(wxString());
+    currentBox->Add(waitText_, 0, wxLEFT | wxRIGHT, 5);
+    confirmButton_ = new wxButton(currentBox->GetStaticBox(), ID_CONFIRM, _("Confirm"));
+    confirmButton_->SetDefault();
+    currentBox->Add(confirmButton_, 0, wxALIGN_RIGHT | wxALL, 5);
     right->Add(currentBox, 0, wxEXPAND | wxALL, 5);
 
     auto* newBox = new wxStaticBoxSizer(wxVERTICAL, this, _("New Password"));
@@ -114,6 +124,15 @@ ChangeSettingsDialog::ChangeSettingsDialog(wxWindow* parent, wxWindowID id, cons
     sharedBox->Add(sharedServerApply_, 0, wxALIGN_RIGHT | wxALL, 5);
     right->Add(sharedBox, 0, wxEXPAND | wxALL, 5);
 
+    auto* trashBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Deleted Records"));
+    retention_ = new wxSpinCtrl(trashBox->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxSP_ARROW_KEYS, 1, kLongestTrashRetentionDays,
+                                TrashRetentionDays(wxConfigBase::Get()));
+    trashBox->Add(labelled(trashBox->GetStaticBox(), _("Keep deleted records for (days):"), retention_), 0, wxEXPAND);
+    retentionApply_ = new wxButton(trashBox->GetStaticBox(), ID_RETENTION_APPLY, _("Apply"));
+    trashBox->Add(retentionApply_, 0, wxALIGN_RIGHT | wxALL, 5);
+    right->Add(trashBox, 0, wxEXPAND | wxALL, 5);
+
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, wxID_OK, _("Ok")), 0, wxALL, 5);
     buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0, wxALL, 5);
@@ -126,8 +145,12 @@ ChangeSettingsDialog::ChangeSettingsDialog(wxWindow* parent, wxWindowID id, cons
     languageApply_->Disable();
     sharedServer_->Disable();
     sharedServerApply_->Disable();
+    retention_->Disable();
+    retentionApply_->Disable();
     SetSizerAndFit(columns);
     CentreOnParent();
+    wait_ = std::make_unique<PasswordRetryWait>(confirmButton_, waitText_);
+    wait_->StartIfDue();
 
     // The current language as the file names it, then the items.
     std::string content;
@@ -161,17 +184,38 @@ void ChangeSettingsDialog::Finish(int code) {
     if (IsModal()) EndModal(code);
 }
 
+ChangeSettingsDialog::~ChangeSettingsDialog() = default;
+
 void ChangeSettingsDialog::Confirm() {
-    if (!CheckPassword(wxConfigBase::Get(), current_->GetValue())) {
+    if (wait_->Waiting()) return;
+    PasswordAttempts attempts(wxConfigBase::Get());
+    PasswordCheck check;
+    {
+        wxBusyCursor hashing;
+        check = VerifyPassword(wxConfigBase::Get(), current_->GetValue());
+    }
+    if (check == PasswordCheck::Wrong) {
+        attempts.RecordWrong();
         Info(_("Incorrect password entered"));
+        wait_->StartIfDue();
         return;
     }
+    attempts.RecordRight();
     SetNewPasswordEditable(true);
     passwordApply_->Enable();
     languageApply_->Enable();
     language_->Enable();
     sharedServer_->Enable();
     sharedServerApply_->Enable();
+    retention_->Enable();
+    retentionApply_->Enable();
+}
+
+void ChangeSettingsDialog::ApplyRetention() {
+    if (SetTrashRetentionDays(wxConfigBase::Get(), retention_->GetValue()))
+        Info(_("The retention of deleted records was saved."));
+    else
+        Info(_("The setting could not be saved."));
 }
 
 void ChangeSettingsDialog::ApplySharedServer() {

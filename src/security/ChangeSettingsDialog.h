@@ -3,24 +3,30 @@
 #include <wx/dialog.h>
 
 #include <array>
+#include <memory>
 
 class wxButton;
 class wxComboBox;
+class wxSpinCtrl;
+class wxStaticText;
 class wxTextCtrl;
 
 namespace velyra {
+
+class PasswordRetryWait;
 
 // "Change Settings": who knows the current password may set a new one and
 // choose the interface language (which applies at the next start).
 class ChangeSettingsDialog : public wxDialog {
 public:
     enum { ID_CONFIRM = 6001, ID_PASSWORD_APPLY = 6002, ID_LANGUAGE = 6003, ID_LANGUAGE_APPLY = 6004,
-           ID_SHARED_SERVER_APPLY = 6005 };
+           ID_SHARED_SERVER_APPLY = 6005, ID_RETENTION_APPLY = 6006 };
     static const std::array<const char*, 8> kLanguageFileNames;
 
     ChangeSettingsDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                          long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    ~ChangeSettingsDialog() override;
 
     bool restartRequested() const { return restartRequested_; }
     bool passwordChanged() const { return passwordChanged_; }
@@ -30,6 +36,7 @@ public:
     wxTextCtrl* newPasswordField() const { return new_; }
     wxTextCtrl* confirmPasswordField() const { return confirm_; }
     wxComboBox* languageBox() const { return language_; }
+    wxButton* confirmButton() const { return confirmButton_; }
     wxTextCtrl* sharedServerField() const { return sharedServer_; }
 
     // The buttons' actions; tests call them directly, the buttons call them too.
@@ -38,6 +45,9 @@ public:
     void ApplyLanguage();
     // Keeps the shared repository's connection string; refuses one with a password in it.
     void ApplySharedServer();
+    // Keeps how many days deleted records stay in the trash.
+    void ApplyRetention();
+    wxSpinCtrl* retentionField() const { return retention_; }
     void Ok();
     // The result the dialog ended with, 0 while it is open (outside a modal loop).
     int endedWith() const { return endedWith_; }
@@ -47,6 +57,7 @@ private:
     void OnPasswordApply(wxCommandEvent&) { ApplyPassword(); }
     void OnLanguageApply(wxCommandEvent&) { ApplyLanguage(); }
     void OnSharedServerApply(wxCommandEvent&) { ApplySharedServer(); }
+    void OnRetentionApply(wxCommandEvent&) { ApplyRetention(); }
     void OnOk(wxCommandEvent&) { Ok(); }
     void OnCancel(wxCommandEvent&) { Finish(wxID_CANCEL); }
 
@@ -65,6 +76,9 @@ private:
     int endedWith_ = 0;
 
     wxTextCtrl* current_ = nullptr;
+    wxButton* confirmButton_ = nullptr;
+    wxStaticText* waitText_ = nullptr;
+    std::unique_ptr<PasswordRetryWait> wait_;
     wxTextCtrl* new_ = nullptr;
     wxTextCtrl* confirm_ = nullptr;
     wxButton* passwordApply_ = nullptr;
@@ -72,6 +86,8 @@ private:
     wxButton* languageApply_ = nullptr;
     wxTextCtrl* sharedServer_ = nullptr;
     wxButton* sharedServerApply_ = nullptr;
+    wxSpinCtrl* retention_ = nullptr;
+    wxButton* retentionApply_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,9 @@
 #include "security/PasswordPromptDialog.h"
 
+#include "security/ChooseOwnPasswordDialog.h"
 #include "security/Password.h"
+#include "security/PasswordAttempts.h"
+#include "security/PasswordRetryWait_ui.h"
 
 #include <wx/button.h>
 #include <wx/config.h>
@@ -10,6 +13,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 namespace velyra {
 
@@ -30,10 +34,16 @@ PasswordPromptDialog::PasswordPromptDialog(wxWindow* parent, wxWindowID id, cons
     row->Add(field_, 1, wxALIGN_CENTRE_VERTICAL | wxALL, 5);
     box->Add(row, 0, wxEXPAND);
 
+    // Room for the countdown from the start, so the dialog keeps its size.
+    waitText_ = new wxStaticText(box->GetStaticBox(), wxID_ANY, PasswordRetryWait::LongestText());
+    waitText_->SetMinSize(waitText_->GetBestSize());
+    waitText_->SetLabel(wxString());
+    box->Add(waitText_, 0, wxLEFT | wxRIGHT, 5);
+
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* confirm = new wxButton(box->GetStaticBox(), ID_CONFIRM, _("Confirm"));
-    confirm->SetDefault();
-    buttons->Add(confirm, 0, wxALL, 5);
+    confirm_ = new wxButton(box->GetStaticBox(), ID_CONFIRM, _("Confirm"));
+    confirm_->SetDefault();
+    buttons->Add(confirm_, 0, wxALL, 5);
     buttons->Add(new wxButton(box->GetStaticBox(), ID_CANCEL, _("Cancel")), 0, wxALL, 5);
     box->Add(buttons, 0, wxALIGN_RIGHT);
 
@@ -43,16 +53,40 @@ PasswordPromptDialog::PasswordPromptDialog(wxWindow* parent, wxWindowID id, cons
     SetEscapeId(ID_CANCEL); // Esc as the Cancel button
     CentreOnParent();
     field_->SetFocus();
+
+    wait_ = std::make_unique<PasswordRetryWait>(confirm_, waitText_);
+    wait_->StartIfDue(); // wrong entries of an earlier prompt, or of velyra-cli
 }
+
+PasswordPromptDialog::~PasswordPromptDialog() = default;
 
 bool PasswordPromptDialog::AcceptEntered() {
-    if (CheckPassword(wxConfigBase::Get(), field_->GetValue())) return true;
-    wxMessageBox(_("Incorrect Password Entered"), _("Info"), wxOK | wxICON_INFORMATION, this);
-    return false;
+    if (wait_->Waiting()) return false;
+    PasswordAttempts attempts(wxConfigBase::Get());
+    PasswordCheck check;
+    {
+        wxBusyCursor hashing; // the slow hash takes a moment by design
+        check = VerifyPassword(wxConfigBase::Get(), field_->GetValue());
+    }
+    if (check == PasswordCheck::Wrong) {
+        attempts.RecordWrong();
+        wxMessageBox(_("Incorrect Password Entered"), _("Info"), wxOK | wxICON_INFORMATION, this);
+        wait_->StartIfDue();
+        return false;
+    }
+    attempts.RecordRight();
+    acceptedBuiltIn_ = check == PasswordCheck::RightBuiltIn;
+    return true;
 }
 
-void PasswordPromptDialog::OnConfirm(wxCommandEvent&) {
-    if (AcceptEntered()) EndModal(wxID_OK);
+bool PasswordPromptDialog::Confirm() {
+    if (!AcceptEntered()) return false;
+    if (acceptedBuiltIn_) {
+        ChooseOwnPasswordDialog choose(this);
+        choose.ShowModal();
+    }
+    if (IsModal()) EndModal(wxID_OK);
+    return true;
 }
 
 void PasswordPromptDialog::OnCancel(wxCommandEvent&) { EndModal(wxID_CANCEL); }

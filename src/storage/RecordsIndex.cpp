@@ -2,6 +2,7 @@
 
 #include "storage/RecordSave.h"
 #include "storage/RecordStaging.h"
+#include "storage/RecordTrash.h"
 #include "storage/SafeReplaceFile.h"
 
 #include <wx/filename.h>
@@ -67,6 +68,7 @@ RecordsIndex::RecordsIndex(CreateMissing create) : createMissing_(create) {
     Load();
     // Whatever an interrupted save left is settled before anyone looks at the repository.
     RecoverInterruptedSaves(*this);
+    RecoverInterruptedTrashMoves(*this);
 }
 
 RecordsIndex::~RecordsIndex() { Save(); }
@@ -240,6 +242,26 @@ bool RecordsIndex::RemoveRecordAt(int position) {
     if (type == defaultTypeName()) types_.push_back({type, 0});
     typesChanged_ = true;
     return true;
+}
+
+int RecordsIndex::RestoreRecord(RecordEntry& entry) {
+    if (FindRecord(entry.key) >= 0) return -1;
+    const wxString type = entry.recordType();
+    if (!findType(type) && !AddRecordType(type)) return -2;
+    long number = 0;
+    const bool nameFree = std::none_of(records_.begin(), records_.end(),
+                                       [&](const RecordEntry& e) { return e.recordName == entry.recordName; });
+    if (!nameFree || !entry.recordName.Mid(type.length()).ToLong(&number) || number < 1 || number > kLastRecordNumber) {
+        entry.recordName = GetNextRecordName(type);
+        return AddRecord(entry);
+    }
+    // Numbers of a living type are never issued twice: the counter stays past this one.
+    RecordTypeEntry* typeEntry = findType(type);
+    typeEntry->count = std::max<int32_t>(typeEntry->count, static_cast<int32_t>(number));
+    typesChanged_ = true;
+    records_.push_back(entry);
+    recordsChanged_ = true;
+    return 0;
 }
 
 } // namespace velyra

@@ -65,6 +65,11 @@ public:
     bool RemoveRecord(const wxString& key);
     // The same for the entry at a position; false when out of range.
     bool RemoveRecordAt(int position);
+    // Enters a deleted record again (from the trash): under its own name when
+    // no record holds it, registering its type again if it was dropped;
+    // otherwise under the next name of its type. -1 when the key is indexed,
+    // -2 when the type cannot take it; 0 with `entry.recordName` as entered.
+    int RestoreRecord(RecordEntry& entry);
 
     const std::vector<RecordEntry>& GetRecords() const { return records_; }
     const std::vector<RecordTypeEntry>& GetTypes() const { return types_; }

@@ -12,6 +12,7 @@
 #include <wx/srchctrl.h>
 #include <wx/textctrl.h>
 
+#include "app/DeletedRecordsDialog.h"
 #include "export/StandardExportDialog.h"
 #include "security/PasswordPromptDialog.h"
 
@@ -106,24 +107,73 @@ TEST_F(SavedRecordsPage, OpeningARecordShowsTheFormattingProgress) {
         EXPECT_EQ(nullptr, dynamic_cast<wxGenericProgressDialog*>(window)) << "a progress dialog stays open";
 }
 
-TEST_F(SavedRecordsPage, DeletesSelectedRecordsAndTheirFiles) {
+// Delete names what will go before the password, moves the records with all
+// their files into the repository's trash, and leaves the selection where it was.
+TEST_F(SavedRecordsPage, DeletesSelectedRecordsIntoTheTrash) {
     for (const char* key : {"AED11", "AED22", "AED33", "AED44"}) saveRecord(key, "Doe", "Jo");
     wxRemoveFile("Repository/AED33.header"); // removed by hand
 
     select({0, 2, 3});
+    ModalExpectations::instance().expect(
+        {"Delete Records", "Delete 3 records: Subject0001 (Jo Doe), Subject0003 (Jo Doe), Subject0004 (Jo Doe)?",
+         wxID_YES, {}});
     ModalExpectations::instance().expect(passwordPrompt("kumquats"));
     ModalExpectations::instance().expect({"Information", "Deletion successful", wxID_OK, {}});
     frame_->DeleteSelectedRecords();
+    ModalExpectations::instance().verify();
 
     ASSERT_EQ(1, list().GetItemCount());
     EXPECT_EQ("Subject0002", list().GetItemText(0, 0));
+    EXPECT_EQ(wxLIST_STATE_SELECTED, list().GetItemState(0, wxLIST_STATE_SELECTED));
     for (const char* key : {"AED11", "AED44"})
-        for (const char* ext : {".header", ".dat", ".evt"})
+        for (const char* ext : {".header", ".dat", ".evt"}) {
             EXPECT_FALSE(dir_->exists(std::string("Repository/") + key + ext)) << key << ext;
+            EXPECT_TRUE(dir_->exists(std::string("Repository/Trash/") + key + ext)) << key << ext;
+        }
     EXPECT_TRUE(dir_->exists("Repository/AED22.dat"));
-    EXPECT_TRUE(dir_->exists("Repository/AED33.dat")); // no header found: its files stay
-    EXPECT_NE(std::string::npos, dir_->read("logFile.txt").find("Couldn't find expected header file: AED33"));
+    EXPECT_TRUE(dir_->exists("Repository/Trash/AED33.dat")); // a record's files go together, header or not
     EXPECT_EQ(-1, frame_->records().FindRecord("AED33"));
+}
+
+TEST_F(SavedRecordsPage, DeleteAnsweredNoLeavesEverythingAndAsksNoPassword) {
+    for (const char* key : {"AED11", "AED22"}) saveRecord(key, "Roe", "");
+    select({1});
+    ModalExpectations::instance().expect({"Delete Records", "Delete 1 record: Subject0002 (Roe)?", wxID_NO, {}});
+    frame_->DeleteSelectedRecords();
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(2, list().GetItemCount());
+    EXPECT_TRUE(dir_->exists("Repository/AED22.header"));
+}
+
+// The selection stays in its place: the record after the deleted one is
+// selected, not the first of the list; the deleted one comes back from the trash.
+TEST_F(SavedRecordsPage, SelectionStaysInPlaceAndTheTrashRestores) {
+    for (const char* key : {"AED11", "AED22", "AED33", "AED44", "AED55"}) saveRecord(key, "Doe", "Jo");
+    select({2});
+    ModalExpectations::instance().expect({"Delete Records", "", wxID_YES, {}});
+    ModalExpectations::instance().expect(passwordPrompt("kumquats"));
+    ModalExpectations::instance().expect({"Information", "Deletion successful", wxID_OK, {}});
+    frame_->DeleteSelectedRecords();
+    ModalExpectations::instance().verify();
+    ASSERT_EQ(4, list().GetItemCount());
+    EXPECT_EQ(wxLIST_STATE_SELECTED, list().GetItemState(2, wxLIST_STATE_SELECTED));
+    EXPECT_EQ("Subject0004", list().GetItemText(2, 0));
+    EXPECT_EQ(0, list().GetItemState(0, wxLIST_STATE_SELECTED));
+
+    ModalExpectations::instance().expect(Expected{"Deleted Records", "", wxID_CANCEL, [](wxDialog* d) {
+        auto* trash = dynamic_cast<DeletedRecordsDialog*>(d);
+        ASSERT_NE(nullptr, trash);
+        ASSERT_EQ(1, trash->list()->GetItemCount());
+        EXPECT_EQ("Subject0003", trash->list()->GetItemText(0, 0));
+        trash->list()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        trash->RestoreSelected();
+        EXPECT_EQ(0, trash->list()->GetItemCount());
+    }});
+    frame_->ShowDeletedRecords();
+    ModalExpectations::instance().verify();
+    EXPECT_EQ(5, list().GetItemCount());
+    EXPECT_GE(frame_->records().FindRecord("AED33"), 0);
+    EXPECT_TRUE(dir_->exists("Repository/AED33.header"));
 }
 
 TEST_F(SavedRecordsPage, ExportThenImportRenumbers) {
@@ -240,6 +290,7 @@ TEST_F(SavedRecordsPage, ColumnClickSortsAndTheFilterFinds) {
     // Deleting from a sorted, filtered list removes the record shown, not the one at its place in the index.
     frame_->SetSavedFilter("ann");
     select({0});
+    ModalExpectations::instance().expect({"Delete Records", "Delete 1 record: Subject0002 (Ann doe)?", wxID_YES, {}});
     ModalExpectations::instance().expect(passwordPrompt("kumquats"));
     ModalExpectations::instance().expect({"Information", "Deletion successful", wxID_OK, {}});
     frame_->DeleteSelectedRecords();

@@ -260,6 +260,60 @@ TEST(RecordsCommand, DeleteNeedsTheProgramsPassword) {
     EXPECT_EQ(std::string(kHxu) + "\tSubject0002\t\t\t\t\t02 Mar 2026 09:00:00 UTC\t\n", cli.run("w1", "list").out);
 }
 
+// Deleted records wait in the repository's trash: listed, restored under
+// their name with their files, and only an explicit, password-guarded
+// emptying removes them for good.
+TEST(RecordsCommand, DeletedRecordsCanBeRestoredUntilTheTrashIsEmptied) {
+    test::TempWorkDir dir;
+    const RecordsCli cli(dir);
+    cli.saveTwo("w1");
+    {
+        wxFileConfig store("velyra", "", cli.path("home/.velyra"), "", wxCONFIG_USE_LOCAL_FILE);
+        ASSERT_TRUE(SetPassword(&store, "lime"));
+    }
+    const std::string before = cli.run("w1", "list --sort name").out; // a restored record's line comes last
+    const std::string header = cli.read(repo("w1", kAed, "header"));
+
+    ASSERT_EQ(0, cli.run("w1", std::string("delete ") + kAed + " --password-stdin", "lime\n").status);
+    const Result trash = cli.run("w1", "trash");
+    EXPECT_EQ(0, trash.status) << trash.err;
+    EXPECT_EQ(0u, trash.out.find(std::string(kAed) + "\tSubject0001\tDoe\tJo\tP1\t20")) << trash.out;
+    EXPECT_TRUE(cli.exists("w1/Repository/Trash/" + std::string(kAed) + ".header"));
+
+    struct Case {
+        std::string args, input;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"restore AED00000000010101000000", "", 1, "", "no record AED00000000010101000000 in the trash"},
+        {"restore", "", 2, "", "records restore takes KEY..."},
+        {std::string("restore ") + kAed, "", 0, "Subject0001->Subject0001\n", ""},
+        {std::string("restore ") + kAed, "", 1, "", "in the trash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = cli.run("w1", c.args, c.input);
+        EXPECT_EQ(c.status, r.status) << r.err;
+        EXPECT_EQ(c.out, r.out);
+        EXPECT_NE(std::string::npos, r.err.find(c.err)) << r.err;
+    }
+    EXPECT_EQ(before, cli.run("w1", "list --sort name").out);
+    EXPECT_EQ(header, cli.read(repo("w1", kAed, "header")));
+    EXPECT_EQ("", cli.run("w1", "trash").out);
+
+    ASSERT_EQ(0, cli.run("w1", std::string("delete ") + kAed + " " + kHxu + " --password-stdin", "lime\n").status);
+    const Result wrong = cli.run("w1", "empty-trash --password-stdin", "lemon\n");
+    EXPECT_EQ(5, wrong.status);
+    EXPECT_NE(std::string::npos, cli.run("w1", "trash").out.find(kHxu));
+    const Result emptied = cli.run("w1", "empty-trash --password-stdin", "lime\n");
+    EXPECT_EQ(0, emptied.status) << emptied.err;
+    EXPECT_NE(std::string::npos, emptied.err.find("2 deleted records removed for good")) << emptied.err;
+    EXPECT_EQ("", cli.run("w1", "trash").out);
+    EXPECT_FALSE(cli.exists("w1/Repository/Trash/" + std::string(kAed) + ".header"));
+    EXPECT_EQ(1, cli.run("w1", std::string("restore ") + kAed).status);
+}
+
 // The standard exports: every file listed on standard output, nothing written
 // when a key or the usage is wrong, the exit statuses scripts rely on.
 TEST(RecordsCommand, StandardExportsWriteListedFilesOrNothing) {

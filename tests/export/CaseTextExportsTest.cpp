@@ -4,6 +4,7 @@
 #include "export/ExportFixture.h"
 #include "export/MitAnnotations.h"
 
+#include <clocale>
 #include <sstream>
 
 namespace velyra {
@@ -93,6 +94,32 @@ TEST(MitAnnotations, WordLayout) {
     EXPECT_EQ(expected, bytes);
 }
 
+
+// The reference library's writer begins a file for a record of 170.66 Hz with
+// its time resolution in a NOTE at sample 0 and a null annotation (a SKIP of
+// -1, then code 0 at +1) that closes it; readers take what follows at sample
+// 0 as an event. The note keeps its point whatever the locale.
+TEST(MitAnnotations, TimeResolutionPreambleAsTheReferenceWriterWritesIt) {
+    const std::string note = "## time resolution: 170.66";
+    std::vector<uint8_t> expected = {0x00, 22 << 2, static_cast<uint8_t>(note.size()), 63 << 2};
+    expected.insert(expected.end(), note.begin(), note.end());
+    const std::vector<uint8_t> rest = {
+        0x00, 59 << 2, 0xff, 0xff, 0xff, 0xff, // SKIP -1
+        0x01, 0x00,                            // null annotation at +1: back at sample 0
+        0x00, 22 << 2, 0x08, 63 << 2,          // the first event, at sample 0
+        'P',  'o',     'w',  'e',  'r',  ' ',  'o', 'n',
+        0x00, 0x00};
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(expected, encodeMitAnnotations({{0, 22, "Power on"}}, 170.66));
+
+    const char* const previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string restore = previous ? previous : "C";
+    for (const char* comma : {"de_DE.UTF-8", "ru_RU.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, comma)) continue;
+        EXPECT_EQ(expected, encodeMitAnnotations({{0, 22, "Power on"}}, 170.66)) << comma;
+    }
+    std::setlocale(LC_NUMERIC, restore.c_str());
+}
 
 // With an impedance signal the summary carries the review's CPR figures;
 // the synthetic rescue's compressions run at about 110 per minute.

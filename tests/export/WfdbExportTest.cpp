@@ -6,6 +6,7 @@
 #include "export/EventText.h"
 #include "export/WfdbExport.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -22,9 +23,10 @@ struct DecodedAnnotation {
 
 // MIT format: 16-bit little-endian words; type code in the top 6 bits, the
 // time since the previous annotation in the low 10. SKIP (59) carries a
-// 32-bit interval in the next two words, high word first; AUX (63) carries
-// text of the low 10 bits' length, padded to even; NUM/SUB/CHN (60-62) set
-// fields of the annotation before; a zero word ends the file.
+// signed 32-bit interval in the next two words, high word first; AUX (63)
+// carries text of the low 10 bits' length, padded to even; NUM/SUB/CHN
+// (60-62) set fields of the annotation before; code 0 with an interval is a
+// null annotation, which only moves the time; a zero word ends the file.
 std::vector<DecodedAnnotation> decodeMit(const std::string& bytes, bool& ended) {
     std::vector<DecodedAnnotation> out;
     long time = 0;
@@ -43,8 +45,10 @@ std::vector<DecodedAnnotation> decodeMit(const std::string& bytes, bool& ended) 
             break;
         }
         if (code == 59) {
-            time += static_cast<long>(word(i) << 16 | word(i + 2));
+            time += static_cast<int32_t>(word(i) << 16 | word(i + 2));
             i += 4;
+        } else if (code == 0) {
+            time += value;
         } else if (code == 63) {
             out.back().aux.assign(bytes, i, value);
             i += value + (value & 1);
@@ -141,12 +145,63 @@ TEST(WfdbExport, IndependentDecoderReadsHeaderSamplesAndAnnotations) {
         const auto annotations = decodeMit(dir.read(std::string("out/") + key + ".atr"), ended);
         EXPECT_TRUE(ended);
         const auto& events = incident.events();
-        ASSERT_EQ(events.size(), annotations.size());
+        // First the time resolution, as the reference writer puts it; then every event.
+        ASSERT_EQ(events.size() + 1, annotations.size());
+        EXPECT_EQ(0, annotations[0].sample);
+        EXPECT_EQ(22, annotations[0].code);
+        EXPECT_EQ("## time resolution: 170.66", annotations[0].aux);
         for (std::size_t i = 0; i < events.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(events[i].time(), annotations[i].sample);
-            EXPECT_EQ(22, annotations[i].code); // NOTE
-            EXPECT_EQ(eventLabelUtf8(events[i]), annotations[i].aux);
+            EXPECT_EQ(events[i].time(), annotations[i + 1].sample);
+            EXPECT_EQ(22, annotations[i + 1].code); // NOTE
+            EXPECT_EQ(eventLabelUtf8(events[i]), annotations[i + 1].aux);
+        }
+    }
+}
+
+// The reference library's rdann, with no options, lists every event at its
+// sample, the one at sample 0 ("Power on") too. Where the reference tools are
+// built: on PATH, or under VELYRA_WFDB_REFERENCE (their install prefix).
+TEST(WfdbExport, ReferenceRdannListsEveryEventAtItsSample) {
+    const char* prefix = std::getenv("VELYRA_WFDB_REFERENCE");
+    const std::string env = prefix ? "PATH='" + std::string(prefix) + "/bin':\"$PATH\" LD_LIBRARY_PATH='" +
+                                         std::string(prefix) + "/lib' "
+                                   : "";
+    if (runTool(env + "sh -c 'command -v rdann'").find("rdann") == std::string::npos)
+        GTEST_SKIP() << "the reference WFDB tools (rdann) are not installed: put them on PATH or set "
+                        "VELYRA_WFDB_REFERENCE to their install prefix";
+    for (const auto& [kind, key] : {std::pair{sim::DeviceKind::Aed, "AED12345678010326143005"},
+                                    std::pair{sim::DeviceKind::Zuz, "ZUZ12345678010326143005"}}) {
+        SCOPED_TRACE(key);
+        TempWorkDir dir;
+        const ExportRecord record = syntheticRecord(kind, key);
+        wxString error;
+        dir.write("out/.keep", "");
+        ASSERT_TRUE(writeWfdb(record, "out", false, error)) << error;
+        const std::string listing =
+            runTool("cd '" + dir.path() + "/out' && " + env + "rdann -r " + key + " -a atr");
+        // One line per annotation: time ("[hh:mm:ss.sss dd/mm/yyyy]" with a base time), sample,
+        // mnemonic, sub, chan, num, then the aux text after a tab.
+        std::vector<std::pair<long, std::string>> listed;
+        std::istringstream lines(listing);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::size_t timeEnd = line.find(']');
+            std::istringstream words(timeEnd == std::string::npos ? line : line.substr(timeEnd + 1));
+            std::string time;
+            long sample = -1;
+            if (timeEnd == std::string::npos) words >> time;
+            if (!(words >> sample)) continue;
+            const std::size_t tab = line.find('\t');
+            listed.emplace_back(sample, tab == std::string::npos ? std::string() : line.substr(tab + 1));
+        }
+        const auto& events = record.incident->events();
+        ASSERT_EQ(events.size(), listed.size()) << listing;
+        EXPECT_EQ(0, events.front().time());
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(events[i].time(), listed[i].first);
+            EXPECT_EQ(eventLabelUtf8(events[i]), listed[i].second);
         }
     }
 }

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/textctrl.h>
+
+#include <chrono>
+#include <thread>
 
 namespace velyra {
 namespace {
@@ -100,6 +105,17 @@ TEST_F(SettingsDialogFixture, WrongPasswordAndTypedLanguagesWriteNothing) {
     expect("Info", "Incorrect password entered", wxID_OK);
     dialog_->Confirm();
     EXPECT_FALSE(dialog_->languageBox()->IsEnabled());
+
+    // The delay after a wrong entry: Confirm waits, the dialog's loop goes on.
+    EXPECT_FALSE(dialog_->confirmButton()->IsEnabled());
+    confirmRightPassword();
+    EXPECT_FALSE(dialog_->languageBox()->IsEnabled()) << "checked before the delay was over";
+    const auto start = std::chrono::steady_clock::now();
+    while (!dialog_->confirmButton()->IsEnabled() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(dialog_->confirmButton()->IsEnabled());
 
     confirmRightPassword();
     dialog_->languageBox()->SetValue("Klingon");

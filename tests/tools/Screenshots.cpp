@@ -25,8 +25,12 @@
 #include <wx/progdlg.h>
 #include <wx/config.h>
 #include "central/SharedServerSetting.h"
+#include "security/ChooseOwnPasswordDialog.h"
+#include "security/PasswordAttempts.h"
 #include "security/PasswordPromptDialog.h"
 #include "simulation/SyntheticIncident.h"
+#include "storage/RecordTrash.h"
+#include "app/DeletedRecordsDialog.h"
 #include "storage/PatientDetailsDialog.h"
 #include "storage/RecordsIndex.h"
 #include "support/PrinterPage.h"
@@ -210,6 +214,14 @@ private:
         frame->FillSavedRecordsList();
         frame->ShowPage(PageState::SavedRecords);
         capture(frame, wxString::Format("%s/%s-saved-records-fitted.png", out, code));
+        {
+            RecordTrash(frame->records()).moveToTrash({"AED12345678200326113000"});
+            frame->FillSavedRecordsList();
+            auto* trash = new DeletedRecordsDialog(frame, frame->records());
+            trash->Show();
+            capture(trash, wxString::Format("%s/%s-deleted-records.png", out, code));
+            trash->Destroy();
+        }
         maximise(frame);
         frame->SetSavedFilter("2026");
         frame->SortSavedRecords(2);
@@ -544,6 +556,21 @@ private:
         prompt->Show();
         capture(prompt, wxString::Format("%s/%s-password.png", out, code));
         prompt->Destroy();
+        {
+            // After two wrong entries: Confirm waits, counting down.
+            PasswordAttempts attempts(wxConfigBase::Get());
+            attempts.RecordWrong();
+            attempts.RecordWrong();
+            auto* waiting = new PasswordPromptDialog(frame, wxID_ANY, _("Password Protection"));
+            waiting->Show();
+            capture(waiting, wxString::Format("%s/%s-password-wait.png", out, code));
+            waiting->Destroy();
+            attempts.RecordRight();
+        }
+        auto* choose = new ChooseOwnPasswordDialog(frame);
+        choose->Show();
+        capture(choose, wxString::Format("%s/%s-choose-password.png", out, code));
+        choose->Destroy();
     }
 
     // The fetch dialog with two listed cases; with VELYRA_SCREENSHOT_SERVER
