@@ -46,6 +46,7 @@ enum MainFrameId {
     ID_SAVED_UPLOAD = 6100,
     ID_SAVED_FETCH = 6101,
     ID_SAVED_REVIEWED = 6102,
+    ID_SAVED_AUDIT = 6103,
     ID_SAVED_FILTER = 6110,
 };
 
