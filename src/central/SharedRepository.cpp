@@ -517,7 +517,8 @@ Status SharedRepository::audit(const std::string& key, std::vector<AuditRow>& ro
     // Sorted by the number itself: the text of 10 would sort before 9.
     const PgResult result = connection_.exec(
         "SELECT id::text, at, actor, coalesce(organisation, ''), coalesce(record_key, ''), action, detail,"
-        " previous_sha256, coalesce(row_sha256, ''::bytea), shown::text FROM velyra.audit_trail($1) ORDER BY id",
+        " previous_sha256, coalesce(row_sha256, ''::bytea), shown::text FROM velyra.audit_trail($1) AS t"
+        " ORDER BY t.id",
         {key.empty() ? PgParam::null() : PgParam::text(key)}, true);
     if (!result.ok()) return connection_.failure(result, "reading the audit trail");
     rows.reserve(result.rows());

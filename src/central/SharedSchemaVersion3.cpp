@@ -7,8 +7,8 @@ namespace velyra::central {
 // to an organisation; what a login reads, writes and audits goes through the
 // functions below, which the tables' row-level security binds to the
 // organisations of the session's login. Existing records, their files, their
-// trail and the holders of the three roles move into the organisation
-// "default".
+// trail and (in a store upgraded in place) the holders of the three roles
+// move into the organisation "default".
 const std::vector<const char*>& schemaVersion3() {
     static const std::vector<const char*> statements = {
         // The keeper owns the trail; nobody logs in as it, and the owner of
@@ -36,6 +36,9 @@ const std::vector<const char*>& schemaVersion3() {
             SELECT m.rolname, 'default', substr(r.rolname, 8)
             FROM pg_auth_members a JOIN pg_roles r ON r.oid = a.roleid JOIN pg_roles m ON m.oid = a.member
             WHERE r.rolname IN ('velyra_uploader', 'velyra_reviewer', 'velyra_administrator') AND m.rolcanlogin
+              -- Only a store upgraded in place: roles are the server's, and on a
+              -- new database they were given for another.
+              AND EXISTS (SELECT FROM velyra.schema_migrations WHERE version = 2 AND applied_at < now())
             ON CONFLICT DO NOTHING)",
 
         // Limits on what one upload may store; the owner may change them.
@@ -160,6 +163,14 @@ const std::vector<const char*>& schemaVersion3() {
             SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
             SELECT velyra.is_owner() OR EXISTS (SELECT FROM velyra.members m WHERE m.login = session_user
                 AND m.organisation = p_organisation AND m.role = ANY (p_roles))
+        $$)",
+        // Whether the login may see a record of the organisation. The
+        // functions ask it themselves: row-level security does not bind an
+        // owner that is a superuser.
+        R"(CREATE FUNCTION velyra.may_see(p_organisation text) RETURNS boolean LANGUAGE sql STABLE
+            SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+            SELECT velyra.is_owner() OR EXISTS (SELECT FROM velyra.members m WHERE m.login = session_user
+                AND m.organisation = p_organisation)
         $$)",
         // The organisation named, or the only one the login holds one of the roles in.
         R"(CREATE FUNCTION velyra.choose_organisation(p_organisation text, p_roles text[]) RETURNS text
@@ -363,7 +374,9 @@ const std::vector<const char*>& schemaVersion3() {
         R"(CREATE VIEW velyra.record_list WITH (security_barrier) AS
             SELECT record_key, record_name, device_kind, device_serial, incident_start, deidentified, uploaded_by,
                    uploaded_at, review_state, reviewer, review_note, reviewed_at, organisation
-            FROM velyra.records)",
+            FROM velyra.records
+            WHERE (SELECT velyra.is_owner()) OR organisation IN
+                  (SELECT m.organisation FROM velyra.members m WHERE m.login = session_user))",
 
         R"(CREATE FUNCTION velyra.upload_record(p_record_key text, p_record_name text, p_record_type text,
                 p_surname text, p_forename text, p_date_of_birth text, p_patient_id text, p_event_date_time text,
@@ -388,7 +401,7 @@ const std::vector<const char*>& schemaVersion3() {
                 RETURN 'uploaded';
             END IF;
             SELECT * INTO stored FROM velyra.records WHERE record_key = p_record_key;
-            IF NOT FOUND OR stored.organisation <> org THEN
+            IF NOT FOUND OR stored.organisation <> org OR NOT velyra.may_see(stored.organisation) THEN
                 RAISE EXCEPTION 'the key % belongs to another organisation', p_record_key
                     USING ERRCODE = 'insufficient_privilege';
             END IF;
@@ -413,7 +426,7 @@ const std::vector<const char*>& schemaVersion3() {
             record_limit bigint := (SELECT value FROM velyra.settings WHERE name = 'max_record_bytes');
         BEGIN
             SELECT * INTO stored FROM velyra.records WHERE record_key = p_record_key FOR UPDATE;
-            IF NOT FOUND THEN
+            IF NOT FOUND OR NOT velyra.may_see(stored.organisation) THEN
                 RAISE EXCEPTION 'no record % in your organisations', p_record_key USING ERRCODE = 'no_data_found';
             END IF;
             IF stored.uploaded_by <> session_user
@@ -453,7 +466,9 @@ const std::vector<const char*>& schemaVersion3() {
         R"(CREATE FUNCTION velyra.file_digests(p_record_key text) RETURNS TABLE (extension text, sha256 bytea)
             LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
             SELECT DISTINCT ON (f.extension) f.extension, f.sha256 FROM velyra.record_files f
-            WHERE f.record_key = p_record_key ORDER BY f.extension, f.version DESC
+            WHERE f.record_key = p_record_key AND EXISTS (SELECT FROM velyra.records r
+                WHERE r.record_key = p_record_key AND velyra.may_see(r.organisation))
+            ORDER BY f.extension, f.version DESC
         $$)",
 
         // A download: the row, with the patient fields, written to the trail
@@ -472,7 +487,7 @@ const std::vector<const char*>& schemaVersion3() {
             r velyra.records;
         BEGIN
             SELECT * INTO r FROM velyra.records WHERE velyra.records.record_key = p_record_key;
-            IF NOT FOUND THEN
+            IF NOT FOUND OR NOT velyra.may_see(r.organisation) THEN
                 RETURN;
             END IF;
             PERFORM velyra_audit.append(r.organisation, r.record_key, 'download', '');
@@ -501,7 +516,7 @@ const std::vector<const char*>& schemaVersion3() {
             org text;
         BEGIN
             SELECT organisation INTO org FROM velyra.records WHERE record_key = p_record_key;
-            IF NOT FOUND THEN
+            IF NOT FOUND OR NOT velyra.may_see(org) THEN
                 RETURN false;
             END IF;
             IF NOT velyra.has_role(org, ARRAY['reviewer', 'administrator']) THEN
@@ -519,7 +534,7 @@ const std::vector<const char*>& schemaVersion3() {
             org text;
         BEGIN
             SELECT organisation INTO org FROM velyra.records WHERE record_key = p_record_key;
-            IF NOT FOUND THEN
+            IF NOT FOUND OR NOT velyra.may_see(org) THEN
                 RETURN false;
             END IF;
             IF NOT velyra.has_role(org, ARRAY['administrator']) THEN
@@ -541,7 +556,7 @@ const std::vector<const char*>& schemaVersion3() {
                     USING ERRCODE = 'insufficient_privilege';
             END IF;
             SELECT organisation INTO org FROM velyra.records WHERE record_key = p_record_key;
-            IF NOT FOUND THEN
+            IF NOT FOUND OR NOT velyra.may_see(org) THEN
                 RAISE EXCEPTION 'no record % in your organisations', p_record_key USING ERRCODE = 'no_data_found';
             END IF;
             PERFORM velyra_audit.append(org, p_record_key, p_action, left(coalesce(p_detail, ''), 200));
