@@ -523,7 +523,11 @@ const std::vector<const char*>& schemaVersion3() {
                 RAISE EXCEPTION 'only reviewers and administrators of % review its records', org
                     USING ERRCODE = 'insufficient_privilege';
             END IF;
-            UPDATE velyra.records SET review_state = p_state, review_note = left(coalesce(p_note, review_note), 400)
+            IF length(p_note) > 4000 THEN
+                RAISE EXCEPTION 'a review note holds at most 4000 characters'
+                    USING ERRCODE = 'string_data_right_truncation';
+            END IF;
+            UPDATE velyra.records SET review_state = p_state, review_note = coalesce(p_note, review_note)
                 WHERE record_key = p_record_key;
             RETURN true;
         END $$)",
