@@ -30,13 +30,13 @@ SharedAuditDialog::SharedAuditDialog(wxWindow* parent, const std::vector<central
     auto* column = new wxBoxSizer(wxVERTICAL);
     verdict_ = new wxStaticText(this, wxID_ANY, verdictText(check_));
     if (!check_.intact) verdict_->SetForegroundColour(*wxRED);
-    verdict_->Wrap(700);
+    verdict_->Wrap(960);
     column->Add(verdict_, 0, wxEXPAND | wxALL, 8);
 
-    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(760, 300), wxLC_REPORT);
+    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(990, 300), wxLC_REPORT);
     const wxString headings[] = {_("No."), _("Time (UTC)"), _("User"), _("Organisation"), _("Record"), _("Action"),
                                  _("Detail")};
-    const int widths[] = {50, 170, 90, 90, 170, 90, 200};
+    const int widths[] = {45, 215, 90, 85, 195, 110, 240};
     for (int i = 0; i < 7; ++i) list_->InsertColumn(i, headings[i], wxLIST_FORMAT_LEFT, widths[i]);
     // Rows of other organisations take part in the chain but are not shown.
     for (const central::AuditRow& row : rows) {
