@@ -369,15 +369,18 @@ void BM_VelyraList100000Cases(benchmark::State& state) {
     static bool filled = false;
     if (!filled) {
         f.sql("TRUNCATE velyra.records CASCADE");
-        f.sql("INSERT INTO velyra.records (record_key, record_name, record_type, device_kind, device_serial,"
-              " incident_start, uploaded_by, uploaded_at)"
+        // Rows alone, without files or trail: past the triggers, as only a superuser can.
+        f.sql("DO $$ BEGIN PERFORM set_config('session_replication_role', 'replica', true);"
+              " INSERT INTO velyra.records (record_key, record_name, record_type, device_kind, device_serial,"
+              " incident_start, organisation, uploaded_by, uploaded_at)"
               " SELECT 'AED' || lpad((10000000 + n % 400)::text, 8, '0') || n, 'Subject' || lpad(n::text, 6, '0'),"
               " 'Subject', 'AED', (10000000 + n % 400)::text,"
-              " timestamp '2024-01-01' + n * interval '15 minutes', '', now()"
-              " FROM generate_series(1, " + std::to_string(kListedCases) + ") AS n");
-        // Every case starts as new; reviews move two thirds on, as reviewers would.
-        f.sql("UPDATE velyra.records SET review_state = (ARRAY['new', 'in review', 'reviewed'])"
-              "[1 + substr(record_key, 12)::int % 3]::velyra.review_state WHERE substr(record_key, 12)::int % 3 <> 0");
+              " timestamp '2024-01-01' + n * interval '15 minutes', 'default', '', now()"
+              " FROM generate_series(1, " + std::to_string(kListedCases) + ") AS n;"
+              // Every case starts as new; reviews move two thirds on, as reviewers would.
+              " UPDATE velyra.records SET review_state = (ARRAY['new', 'in review', 'reviewed'])"
+              "[1 + substr(record_key, 12)::int % 3]::velyra.review_state WHERE substr(record_key, 12)::int % 3 <> 0;"
+              " END $$");
         f.sql("VACUUM ANALYZE velyra.records");
         filled = true;
     }

@@ -138,6 +138,8 @@ public:
     void UploadSelectedRecords();
     void FetchSharedRecords();
     void MarkSelectedReviewed();
+    // The shared repository's audit trail, with its hash chain checked.
+    void ShowSharedAudit();
     SavedRecordsSharing& Sharing();
 
 private:

@@ -242,11 +242,13 @@ void MainFrame::BuildSavedRecordsPage() {
     sharing->Add(new wxButton(panel_, ID_SAVED_FETCH, _("Fetch from shared repository...")), 0, wxALL, kBorder);
     sharing->Add(new wxButton(panel_, ID_SAVED_REVIEWED, _("Mark reviewed")), 0, wxALL, kBorder);
     sharing->Add(new wxButton(panel_, ID_SAVED_TRASH, _("Deleted Records...")), 0, wxALL, kBorder);
+    sharing->Add(new wxButton(panel_, ID_SAVED_AUDIT, _("Audit trail...")), 0, wxALL, kBorder);
     page->Add(sharing, 0, wxLEFT, kBorder);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowDeletedRecords(); }, ID_SAVED_TRASH);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UploadSelectedRecords(); }, ID_SAVED_UPLOAD);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { FetchSharedRecords(); }, ID_SAVED_FETCH);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MarkSelectedReviewed(); }, ID_SAVED_REVIEWED);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowSharedAudit(); }, ID_SAVED_AUDIT);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     AddCommand(buttons, ID_SAVED_VIEW, "btn_view", _("View"));

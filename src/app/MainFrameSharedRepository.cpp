@@ -4,6 +4,7 @@
 
 #include "app/ProgressDialogReporter.h"
 #include "app/SavedRecordsSharing.h"
+#include "app/SharedAuditDialog.h"
 #include "app/SharedFetchDialog.h"
 #include "central/SharedServerSetting.h"
 #include "storage/RecordsIndex.h"
@@ -85,6 +86,13 @@ void MainFrame::MarkSelectedReviewed() {
         wxMessageBox(_("The review was recorded in the shared repository."), _("Mark reviewed"),
                      wxOK | wxICON_INFORMATION, this);
     FillSavedRecordsList();
+}
+
+void MainFrame::ShowSharedAudit() {
+    std::vector<central::AuditRow> rows;
+    if (!Sharing().Audit(rows)) return;
+    SharedAuditDialog dialog(this, rows);
+    dialog.ShowModal();
 }
 
 } // namespace velyra

@@ -77,6 +77,7 @@ bool SavedRecordsSharing::Connect() {
         return false;
     }
     connection_ = std::move(connection);
+    WarnOfTransport();
     return true;
 }
 
@@ -90,7 +91,25 @@ bool SavedRecordsSharing::ConnectOnce() {
         return false;
     }
     connection_ = std::move(connection);
+    WarnOfTransport();
     return true;
+}
+
+void SavedRecordsSharing::WarnOfTransport() {
+    if (warned_ || !connection_) return;
+    const std::string warning = connection_->transportWarning();
+    if (warning.empty()) return;
+    warned_ = true;
+    wxLogMessage("Shared repository: %s", warning);
+    const wxString advice = _("Set sslmode=verify-full in the shared repository setting (Change Settings).");
+    const wxString text =
+        connection_->transport() == central::PgConnection::Transport::Plain
+            ? _("The connection to the shared repository is not encrypted: patient data crosses the network in "
+                "plain text.")
+            : wxString::Format(_("The shared repository's certificate is not verified (sslmode=%s): another server "
+                                 "could pose as it."),
+                               wxString::FromUTF8(connection_->sslMode().c_str()));
+    wxMessageBox(text + "\n\n" + advice, caption(), wxOK | wxICON_WARNING, parent_);
 }
 
 central::Status SavedRecordsSharing::WaitForConnection(central::PgConnection& connection, const std::string& conninfo,
@@ -149,6 +168,16 @@ void SavedRecordsSharing::RefreshStates(const std::vector<wxString>& keys) {
         wxLogMessage("Shared repository: %s", status.message);
         Forget(status);
     }
+}
+
+bool SavedRecordsSharing::Audit(std::vector<central::AuditRow>& rows) {
+    if (!Connect()) return false;
+    const central::Status status = central::SharedRepository(*connection_).audit({}, rows);
+    if (status.ok()) return true;
+    wxLogMessage("Shared repository: %s", status.message);
+    Forget(status);
+    ShowFailure(status, _("Audit trail"));
+    return false;
 }
 
 central::Status SavedRecordsSharing::List(const central::SharedListFilter& filter,

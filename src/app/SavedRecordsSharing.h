@@ -62,6 +62,8 @@ public:
     bool Upload(const std::vector<RecordEntry>& entries, bool deidentify, ProgressReporter& progress);
     bool Fetch(const std::vector<std::string>& keys, RecordsIndex& index, ProgressReporter& progress);
     bool MarkReviewed(const std::vector<wxString>& keys, const wxString& note);
+    // The audit trail as the login may read it; false with the reason shown.
+    bool Audit(std::vector<central::AuditRow>& rows);
     // One page of the shared records a filter selects, for the fetch dialog.
     central::Status List(const central::SharedListFilter& filter, std::vector<central::SharedRecordRow>& rows,
                          bool& more);
@@ -72,6 +74,8 @@ private:
     // A lost connection is closed so the next action reconnects.
     void Forget(const central::Status& status);
     void ShowFailure(const central::Status& status, const wxString& caption);
+    // Once a run: a connection in plain text or to an unverified server is warned of.
+    void WarnOfTransport();
 
     wxWindow* parent_;
     std::function<wxString()> serverSetting_;
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<central::PgConnection> connection_;
     std::map<std::string, std::string> states_;
     bool triedOnce_ = false;
+    bool warned_ = false;
 };
 
 } // namespace velyra

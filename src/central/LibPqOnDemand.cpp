@@ -105,6 +105,21 @@ char* PQuser(const PGconn* conn) {
     return real ? real(conn) : nullptr;
 }
 
+char* PQhost(const PGconn* conn) {
+    VELYRA_LIBPQ(PQhost);
+    return real ? real(conn) : nullptr;
+}
+
+int PQsslInUse(PGconn* conn) {
+    VELYRA_LIBPQ(PQsslInUse);
+    return real ? real(conn) : 0;
+}
+
+PQconninfoOption* PQconninfo(PGconn* conn) {
+    VELYRA_LIBPQ(PQconninfo);
+    return real ? real(conn) : nullptr;
+}
+
 int PQconnectionNeedsPassword(const PGconn* conn) {
     VELYRA_LIBPQ(PQconnectionNeedsPassword);
     return real ? real(conn) : 0;

@@ -2,6 +2,7 @@
 
 #include "security/Sha256.h"
 #include "storage/RecordArchiver.h"
+#include "storage/RecordCheck.h"
 #include "storage/RecordEntry.h"
 
 #include <wx/filename.h>
@@ -37,6 +38,19 @@ Status LocalRecordFiles::read(const wxString& key, std::vector<SharedRecordFile>
             return Status::of(Outcome::LocalFailure, "cannot read " + utf8(path.GetFullPath()));
         file.sha256 = Sha256Digest(file.content);
         files.push_back(std::move(file));
+    }
+    return Status::success();
+}
+
+Status LocalRecordFiles::readForUpload(const wxString& key, std::vector<SharedRecordFile>& files) {
+    const Status status = read(key, files);
+    if (!status.ok()) return status;
+    wxString why;
+    const wxFileName header(RecordArchiver::FindHeaderOnDatabasePath(key));
+    if (!CheckRecordLoads(header.GetPath(), key, why)) {
+        files.clear();
+        return Status::of(Outcome::Refused, utf8(key) + ": the record does not load (" + utf8(why) +
+                                                "); it was not uploaded");
     }
     return Status::success();
 }

@@ -20,6 +20,9 @@ public:
     // files of the same name beside it, with their SHA-256. NotFound without a
     // header; LocalFailure when a file that exists cannot be read.
     static Status read(const wxString& key, std::vector<SharedRecordFile>& files);
+    // The same for an upload: a record that does not load as a saved record
+    // must (which nobody could pull) is refused.
+    static Status readForUpload(const wxString& key, std::vector<SharedRecordFile>& files);
 
     // True when both sets hold the same kinds with the same digests.
     static bool sameContent(const std::vector<SharedRecordFile>& a, const std::vector<SharedRecordFile>& b);

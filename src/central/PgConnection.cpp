@@ -97,6 +97,11 @@ struct ConnectParameters {
     ConnectParameters(const std::string& conninfo, const std::string* password) {
         add("connect_timeout", "10");
         add("application_name", "velyra");
+        // Patient data crosses the network: TLS with the server verified,
+        // unless the setting or PGSSLMODE says otherwise. libpq does not use
+        // TLS through a Unix socket, so a server on this machine still connects.
+        const char* fromEnvironment = std::getenv("PGSSLMODE");
+        if (!fromEnvironment || !*fromEnvironment) add("sslmode", "verify-full");
         if (!conninfo.empty()) add("dbname", conninfo.c_str());
         if (password) add("password", password->c_str());
         add(nullptr, nullptr);
@@ -209,6 +214,37 @@ bool PgConnection::isOpen() const { return conn_ && PQstatus(conn_) == CONNECTIO
 
 std::string PgConnection::user() const { return conn_ && PQuser(conn_) ? PQuser(conn_) : ""; }
 
+std::string PgConnection::sslMode() const {
+    std::string mode;
+    if (!conn_) return mode;
+    PQconninfoOption* options = PQconninfo(conn_);
+    if (!options) return mode;
+    for (PQconninfoOption* option = options; option->keyword; ++option)
+        if (std::strcmp(option->keyword, "sslmode") == 0 && option->val) mode = option->val;
+    PQconninfoFree(options);
+    return mode;
+}
+
+PgConnection::Transport PgConnection::transport() const {
+    const char* host = conn_ ? PQhost(conn_) : nullptr;
+    // libpq names a Unix socket by its folder (or, on Linux, an abstract name after '@').
+    if (host && (host[0] == '/' || host[0] == '@')) return Transport::LocalSocket;
+    if (!conn_ || !PQsslInUse(conn_)) return Transport::Plain;
+    return sslMode() == "verify-full" ? Transport::Verified : Transport::Unverified;
+}
+
+std::string PgConnection::transportWarning() const {
+    switch (transport()) {
+    case Transport::Plain:
+        return "the connection to the shared repository is not encrypted: patient data and passwords cross the "
+               "network in plain text (set sslmode=verify-full)";
+    case Transport::Unverified:
+        return "the shared repository's certificate is not verified (sslmode=" + sslMode() +
+               "): another server could pose as it (set sslmode=verify-full)";
+    default: return std::string();
+    }
+}
+
 std::string PgConnection::quotedIdentifier(const std::string& name) const {
     if (!conn_) return std::string();
     std::unique_ptr<char, decltype(&PQfreemem)> quoted(PQescapeIdentifier(conn_, name.c_str(), name.size()),
@@ -237,6 +273,7 @@ Status PgConnection::failure(const PgResult& result, const std::string& doing) c
     std::string message = result.errorMessage();
     if (message.empty() && conn_) message = firstLine(PQerrorMessage(conn_));
     if (state == "42501") return Status::of(Outcome::Refused, doing + ": permission denied (" + message + ")");
+    if (state == "P0002") return Status::of(Outcome::NotFound, doing + ": " + message);
     if (state == "3F000" || state == "42P01" || state == "42883" || state == "42704")
         return Status::of(Outcome::Refused,
                           doing + ": the shared repository is not set up on this database (run 'velyra-cli shared init')");

@@ -51,7 +51,9 @@ struct PgParam {
 
 // A connection to the shared repository's PostgreSQL server. Where, as whom
 // and how securely (sslmode, ~/.pgpass) comes from the connection string or
-// the PG* environment, as for every PostgreSQL client; a password the server
+// the PG* environment, as for every PostgreSQL client, except that TLS with
+// the server's certificate verified (sslmode=verify-full) is the default
+// where neither names an sslmode; a password the server
 // asks for and that is not found there is asked for through the prompt and
 // forgotten after connecting. Statements go to the server with their values
 // as separate parameters, never spliced into the SQL text.
@@ -87,6 +89,15 @@ public:
     pg_conn* get() const { return conn_; }
     // The login the server knows this session by.
     std::string user() const;
+    // How the open connection travels: through a Unix socket on this machine,
+    // over TLS with the server's certificate and name verified, over TLS
+    // unverified, or in plain text.
+    enum class Transport { LocalSocket, Verified, Unverified, Plain };
+    Transport transport() const;
+    // The connection's sslmode, as libpq applies it.
+    std::string sslMode() const;
+    // For a plain or unverified connection, a warning in English; else empty.
+    std::string transportWarning() const;
     // The name as a quoted SQL identifier, for the statements that cannot take
     // it as a parameter (GRANT); empty when it cannot be quoted.
     std::string quotedIdentifier(const std::string& name) const;

@@ -38,11 +38,17 @@ struct SharedRecordFile {
 
 struct AuditRow {
     std::string id;
-    std::string at;
+    std::string at; // UTC, "YYYY-MM-DDTHH:MM:SS.ffffffZ"
     std::string actor;
     std::string key; // empty for actions on no record (grants)
     std::string action;
     std::string detail;
+    std::string organisation;
+    std::string previousSha256; // 32 raw bytes: the SHA-256 of the row before
+    // A row of an organisation the reader may not see comes with its fields
+    // empty and its own SHA-256 (32 raw bytes), so the chain can still be walked.
+    bool shown = true;
+    std::string rowSha256;
 };
 
 // What "list" returns; every field left empty is no condition.

@@ -20,12 +20,6 @@ namespace {
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 wxString wx(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
-const char kRowColumns[] =
-    "record_key, record_name, record_type, surname, forename, date_of_birth, patient_id, event_date_time,"
-    " source_id, device_kind, device_serial, coalesce(to_char(incident_start, 'YYYY-MM-DD HH24:MI:SS'), ''),"
-    " deidentified, uploaded_by, to_char(uploaded_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), review_state::text,"
-    " coalesce(reviewer, ''), review_note, coalesce(to_char(reviewed_at, 'YYYY-MM-DD\"T\"HH24:MI:SSOF'), '')";
-
 // What a listing shows: no patient fields, so a page stays small.
 const char kListColumns[] =
     "record_key, record_name, device_kind, device_serial,"
@@ -85,20 +79,19 @@ ReadRecordFiles readRecordFiles(const std::string& key) {
     if (!isValidRecordKey(key))
         read.status = invalidKey(key);
     else
-        read.status = LocalRecordFiles::read(wxString::FromUTF8(key.data(), key.size()), read.files);
+        read.status = LocalRecordFiles::readForUpload(wxString::FromUTF8(key.data(), key.size()), read.files);
     return read;
 }
 
 } // namespace
 
-Status SharedRepository::sharedFiles(const std::string& key, std::vector<SharedRecordFile>& files) {
+Status SharedRepository::sharedDigests(const std::string& key, std::vector<SharedRecordFile>& files) {
     files.clear();
-    const PgResult result = connection_.exec(
-        "SELECT extension, content, sha256 FROM velyra.record_files WHERE record_key = $1 ORDER BY extension",
-        {PgParam::text(key)}, true);
+    const PgResult result = connection_.exec("SELECT extension, sha256 FROM velyra.file_digests($1)",
+                                             {PgParam::text(key)}, true);
     if (!result.ok()) return connection_.failure(result, "reading the files of " + key);
     for (int row = 0; row < result.rows(); ++row)
-        files.push_back({result.value(row, 0), result.value(row, 1), result.value(row, 2)});
+        files.push_back({result.value(row, 0), std::string(), result.value(row, 1)});
     return Status::success();
 }
 
@@ -107,7 +100,7 @@ Status SharedRepository::push(const RecordEntry& entry, bool deidentify, const P
     const std::string key = utf8(entry.key);
     if (!isValidRecordKey(key)) return invalidKey(key);
     std::vector<SharedRecordFile> files;
-    const Status status = LocalRecordFiles::read(entry.key, files);
+    const Status status = LocalRecordFiles::readForUpload(entry.key, files);
     if (!status.ok()) return status;
     return push(entry, files, deidentify, proceed, alreadyThere);
 }
@@ -117,8 +110,8 @@ Status SharedRepository::push(const RecordEntry& entry, const std::vector<Shared
     if (alreadyThere) *alreadyThere = false;
     Status status = connection_.begin();
     if (!status.ok()) return status;
-    bool there = false;
-    status = sendRecord(entry, files, deidentify, proceed, there);
+    bool there = false, deidentifiedNow = false;
+    status = sendRecord(entry, files, deidentify, proceed, there, deidentifiedNow);
     if (!status.ok() || there) {
         connection_.rollback();
         if (status.ok() && alreadyThere) *alreadyThere = true;
@@ -130,8 +123,10 @@ Status SharedRepository::push(const RecordEntry& entry, const std::vector<Shared
 }
 
 Status SharedRepository::sendRecord(const RecordEntry& entry, const std::vector<SharedRecordFile>& files,
-                                    bool deidentify, const Proceed& proceed, bool& alreadyThere) {
+                                    bool deidentify, const Proceed& proceed, bool& alreadyThere,
+                                    bool& deidentifiedNow) {
     alreadyThere = false;
+    deidentifiedNow = false;
     const std::string key = utf8(entry.key);
     if (!isValidRecordKey(key)) return invalidKey(key);
     if (std::none_of(files.begin(), files.end(), [](const SharedRecordFile& f) { return f.extension == "header"; }))
@@ -140,39 +135,45 @@ Status SharedRepository::sendRecord(const RecordEntry& entry, const std::vector<
     const RecordKeyParts parts = splitRecordKey(key);
     const auto patient = [&](const wxString& field) { return PgParam::text(deidentify ? std::string() : utf8(field)); };
     // A concurrent push of the same key waits here on the key's index entry
-    // until the other transaction ends, then finds the key taken.
+    // until the other transaction ends, then finds the key taken. The server
+    // files the record under the uploader's organisation, or the one named.
     const PgResult inserted = connection_.exec(
-        "INSERT INTO velyra.records (record_key, record_name, record_type, surname, forename, date_of_birth,"
-        " patient_id, event_date_time, source_id, device_kind, device_serial, incident_start, deidentified,"
-        " uploaded_by, uploaded_at)"
-        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12::timestamp, $13::boolean, session_user, now())"
-        " ON CONFLICT (record_key) DO NOTHING RETURNING record_key",
+        "SELECT velyra.upload_record($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12::timestamp, $13::boolean, $14)",
         {PgParam::text(key), PgParam::text(utf8(entry.recordName)), PgParam::text(utf8(entry.recordType())),
          patient(entry.surname), patient(entry.forename), patient(entry.dateOfBirth), patient(entry.patientId),
          PgParam::text(utf8(entry.eventDateTime)), PgParam::text(utf8(entry.sourceId)),
          PgParam::text(parts.deviceKind), PgParam::text(parts.deviceSerial),
          parts.incidentStart.empty() ? PgParam::null() : PgParam::text(parts.incidentStart),
-         PgParam::text(deidentify ? "true" : "false")});
+         PgParam::text(deidentify ? "true" : "false"),
+         organisation_.empty() ? PgParam::null() : PgParam::text(organisation_)});
     if (!inserted.ok()) return connection_.failure(inserted, "uploading " + key);
-    if (inserted.rows() == 0) {
+    const std::string outcome = inserted.value(0, 0);
+    if (outcome != "uploaded") {
         std::vector<SharedRecordFile> stored;
-        const Status status = sharedFiles(key, stored);
+        const Status status = sharedDigests(key, stored);
         if (!status.ok()) return status;
         if (!LocalRecordFiles::sameContent(files, stored))
             return Status::of(Outcome::Refused, key +
                                                     ": a record with this key is already in the shared repository "
                                                     "with other content; nothing was changed");
-        alreadyThere = true;
+        // Stored with the patient's names and now sent de-identified: the server removed them.
+        deidentifiedNow = outcome == "de-identified";
+        alreadyThere = !deidentifiedNow;
         return Status::success();
     }
-    // The files in bulk, in the same transaction as the row.
-    std::vector<std::vector<const std::string*>> rows;
-    for (const SharedRecordFile& file : files) rows.push_back({&key, &file.extension, &file.content, &file.sha256});
-    const Status status = connection_.copyIn("COPY velyra.record_files (record_key, extension, content, sha256)"
-                                             " FROM STDIN (FORMAT binary)",
-                                             rows, "uploading the files of " + key, proceed);
-    if (status.outcome == Outcome::Cancelled) return Status::of(Outcome::Cancelled, key + ": upload cancelled");
-    if (!status.ok()) return status;
+    // Each file through the server, which takes its SHA-256 itself; the
+    // workstation's must be the same, or the bytes changed on the way.
+    for (const SharedRecordFile& file : files) {
+        if (proceed && !proceed()) return Status::of(Outcome::Cancelled, key + ": upload cancelled");
+        const PgResult stored = connection_.exec("SELECT velyra.upload_file($1, $2, $3)",
+                                                 {PgParam::text(key), PgParam::text(file.extension),
+                                                  PgParam::bytesAt(file.content)},
+                                                 true);
+        if (!stored.ok()) return connection_.failure(stored, "uploading " + key + "." + file.extension);
+        if (stored.value(0, 0) != file.sha256)
+            return Status::of(Outcome::Refused, key + "." + file.extension +
+                                                    ": the server's SHA-256 is not this workstation's; nothing was changed");
+    }
     if (proceed && !proceed()) return Status::of(Outcome::Cancelled, key + ": upload cancelled");
     return Status::success();
 }
@@ -236,7 +237,8 @@ Status SharedRepository::push(const std::vector<RecordEntry>& entries, bool deid
         // Each record can be undone alone, leaving the others of its transaction.
         stopped = savepoint("SAVEPOINT pushed_record");
         if (!stopped.ok()) break;
-        result.status = sendRecord(entries[i], read.files, deidentify, proceed, result.alreadyThere);
+        result.status =
+            sendRecord(entries[i], read.files, deidentify, proceed, result.alreadyThere, result.deidentifiedNow);
         const bool keep = result.status.ok() && !result.alreadyThere;
         const Status ended = savepoint(keep ? "RELEASE SAVEPOINT pushed_record" : "ROLLBACK TO SAVEPOINT pushed_record");
         if (!ended.ok()) {
@@ -271,15 +273,22 @@ Status SharedRepository::push(const std::vector<RecordEntry>& entries, bool deid
 
 Status SharedRepository::fetch(const std::string& key, RecordsIndex& index, PulledRecords& pulled,
                                const Proceed& proceed, FetchedRecord& fetched, PullResult& result) {
-    const PgResult found = connection_.exec(std::string("SELECT ") + kRowColumns +
-                                                " FROM velyra.records WHERE record_key = $1",
-                                            {PgParam::text(key)});
+    // The server records the download as it hands out the row; the files
+    // follow only within the same transaction.
+    const PgResult found = connection_.exec("SELECT * FROM velyra.pull_record($1)", {PgParam::text(key)});
     if (!found.ok()) return connection_.failure(found, "downloading " + key);
     if (found.rows() == 0) return Status::of(Outcome::NotFound, key + ": no such record in the shared repository");
     fetched.row = rowAt(found, 0);
     if (proceed && !proceed()) return Status::of(Outcome::Cancelled, key + ": download cancelled");
-    Status status = sharedFiles(key, fetched.files);
-    if (!status.ok()) return status;
+    const PgResult files = connection_.exec(
+        "SELECT d.extension, velyra.pull_file($1, d.extension), d.sha256 FROM velyra.file_digests($1) d"
+        " ORDER BY d.extension",
+        {PgParam::text(key)}, true);
+    if (!files.ok()) return connection_.failure(files, "downloading the files of " + key);
+    fetched.files.clear();
+    for (int row = 0; row < files.rows(); ++row)
+        fetched.files.push_back({files.value(row, 0), files.value(row, 1), files.value(row, 2)});
+    Status status;
 
     const int position = index.FindRecord(wx(key));
     if (position >= 0) {
@@ -303,26 +312,6 @@ Status SharedRepository::fetch(const std::string& key, RecordsIndex& index, Pull
     return Status::success();
 }
 
-Status SharedRepository::logDownloads(const std::vector<std::string>& keys) {
-    // One statement for the group; the keys travel as one array parameter.
-    std::string array = "{";
-    for (const std::string& key : keys) {
-        if (array.size() > 1) array += ',';
-        array += '"';
-        for (const char c : key) {
-            if (c == '"' || c == '\\') array += '\\';
-            array += c;
-        }
-        array += '"';
-    }
-    array += '}';
-    const PgResult logged = connection_.exec(
-        "SELECT velyra.log_action(k, 'download', '') FROM unnest($1::text[]) AS k",
-        {PgParam::text(array)});
-    if (!logged.ok()) return connection_.failure(logged, "downloading " + keys.front());
-    return Status::success();
-}
-
 Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex& index, const Proceed& proceed,
                               const PullReport& report) {
     const auto tell = [&](const PullResult& result) {
@@ -335,7 +324,7 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
     };
     // Records read in the open transaction are staged while the next are
     // read, and entered in the index only after the transaction has
-    // committed their audit rows.
+    // committed their audit rows (which the server wrote as it handed them out).
     std::size_t groupStart = 0, groupBytes = 0;
     std::vector<std::string> group;
     bool open = false, prepared = false;
@@ -352,13 +341,6 @@ Status SharedRepository::pull(const std::vector<std::string>& keys, RecordsIndex
         for (const PulledRecords::Entered& refused : pulled.settle()) {
             tell({refused.key, refused.status, {}, false});
             group.erase(std::remove(group.begin(), group.end(), refused.key), group.end());
-        }
-        if (!group.empty()) {
-            const Status logged = logDownloads(group);
-            if (!logged.ok()) {
-                dropGroup(logged);
-                return logged;
-            }
         }
         const Status committed = connection_.commit();
         if (!committed.ok()) {
@@ -469,7 +451,7 @@ Status SharedRepository::list(const SharedListFilter& filter, std::vector<Shared
     bool cursorOnKnownTime = false;
     if (!filter.after.empty()) {
         const PgResult cursor = connection_.exec(
-            "SELECT to_char(incident_start, 'YYYY-MM-DD HH24:MI:SS.US') FROM velyra.records WHERE record_key = $1",
+            "SELECT to_char(incident_start, 'YYYY-MM-DD HH24:MI:SS.US') FROM velyra.record_list WHERE record_key = $1",
             {PgParam::text(filter.after)});
         if (!cursor.ok()) return connection_.failure(cursor, "listing the shared records");
         if (cursor.rows() == 0)
@@ -489,7 +471,7 @@ Status SharedRepository::list(const SharedListFilter& filter, std::vector<Shared
     // One more row than the page tells whether more follow.
     const long long wanted = filter.limit > 0 ? static_cast<long long>(filter.limit) + 1 : 0;
     const auto select = [&](const std::string& where) -> Status {
-        std::string sql = std::string("SELECT ") + kListColumns + " FROM velyra.records WHERE true" + where +
+        std::string sql = std::string("SELECT ") + kListColumns + " FROM velyra.record_list WHERE true" + where +
                           " ORDER BY incident_start DESC NULLS LAST, record_key";
         if (wanted > 0) sql += " LIMIT " + std::to_string(wanted - static_cast<long long>(rows.size()));
         const PgResult result = connection_.exec(sql, params);
@@ -522,27 +504,33 @@ Status SharedRepository::review(const std::string& key, const std::string& state
     std::string normal;
     if (!normaliseReviewState(state, normal))
         return Status::of(Outcome::Refused, "'" + state + "' is no review state (new, in review, reviewed)");
-    const PgResult result = connection_.exec(
-        "UPDATE velyra.records SET review_state = $2::velyra.review_state, review_note = coalesce($3, review_note)"
-        " WHERE record_key = $1 RETURNING record_key",
-        {PgParam::text(key), PgParam::text(normal), note ? PgParam::text(*note) : PgParam::null()});
+    const PgResult result =
+        connection_.exec("SELECT velyra.review_record($1, $2::velyra.review_state, $3)",
+                         {PgParam::text(key), PgParam::text(normal), note ? PgParam::text(*note) : PgParam::null()});
     if (!result.ok()) return connection_.failure(result, "reviewing " + key);
-    if (result.rows() == 0) return Status::of(Outcome::NotFound, key + ": no such record in the shared repository");
+    if (result.value(0, 0) != "t") return Status::of(Outcome::NotFound, key + ": no such record in the shared repository");
     return Status::success();
 }
 
 Status SharedRepository::audit(const std::string& key, std::vector<AuditRow>& rows) {
     rows.clear();
-    const std::string columns =
-        "SELECT id::text, to_char(at, 'YYYY-MM-DD\"T\"HH24:MI:SS.USOF'), actor, coalesce(record_key, ''), action,"
-        " detail FROM velyra.audit";
-    const PgResult result = key.empty()
-                                ? connection_.exec(columns + " ORDER BY id")
-                                : connection_.exec(columns + " WHERE record_key = $1 ORDER BY id", {PgParam::text(key)});
+    // Sorted by the number itself: the text of 10 would sort before 9.
+    const PgResult result = connection_.exec(
+        "SELECT id::text, at, actor, coalesce(organisation, ''), coalesce(record_key, ''), action, detail,"
+        " previous_sha256, coalesce(row_sha256, ''::bytea), shown::text FROM velyra.audit_trail($1) AS t"
+        " ORDER BY t.id",
+        {key.empty() ? PgParam::null() : PgParam::text(key)}, true);
     if (!result.ok()) return connection_.failure(result, "reading the audit trail");
-    for (int row = 0; row < result.rows(); ++row)
-        rows.push_back({result.value(row, 0), result.value(row, 1), result.value(row, 2), result.value(row, 3),
-                        result.value(row, 4), result.value(row, 5)});
+    rows.reserve(result.rows());
+    for (int row = 0; row < result.rows(); ++row) {
+        AuditRow r;
+        int c = 0;
+        for (std::string* field : {&r.id, &r.at, &r.actor, &r.organisation, &r.key, &r.action, &r.detail,
+                                   &r.previousSha256, &r.rowSha256})
+            *field = result.value(row, c++);
+        r.shown = result.value(row, c) == "true";
+        rows.push_back(std::move(r));
+    }
     return Status::success();
 }
 
@@ -559,7 +547,7 @@ Status SharedRepository::reviewStates(const std::vector<std::string>& keys,
     }
     array += '}';
     const PgResult result = connection_.exec(
-        "SELECT record_key, review_state::text FROM velyra.records WHERE record_key = ANY($1::text[])",
+        "SELECT record_key, review_state::text FROM velyra.record_list WHERE record_key = ANY($1::text[])",
         {PgParam::text(array)});
     if (!result.ok()) return connection_.failure(result, "reading the review states");
     for (int row = 0; row < result.rows(); ++row) states[result.value(row, 0)] = result.value(row, 1);

@@ -29,10 +29,16 @@ public:
 
     explicit SharedRepository(PgConnection& connection) : connection_(connection) {}
 
+    // The organisation uploads go to; empty: the only one the login uploads
+    // for (the server refuses the upload when there are several).
+    void setOrganisation(std::string organisation) { organisation_ = std::move(organisation); }
+
     // Uploads a saved record: its row and all its files, or nothing. A key
     // already there with the same files is left as it is (alreadyThere);
     // with other files it is refused and nothing changes. De-identified: the
-    // patient fields stay empty, the record is kept whole.
+    // patient fields stay empty, the record is kept whole; a record already
+    // there with the patient fields loses them. Files are written by the
+    // server, which takes their SHA-256 itself.
     Status push(const RecordEntry& entry, bool deidentify, const Proceed& proceed = {}, bool* alreadyThere = nullptr);
     // The same with the record's files already read (LocalRecordFiles::read).
     Status push(const RecordEntry& entry, const std::vector<SharedRecordFile>& files, bool deidentify,
@@ -44,6 +50,7 @@ public:
         std::string key;
         Status status;
         bool alreadyThere = false;
+        bool deidentifiedNow = false; // it was there with the patient fields, which are gone now
     };
     using PushReport = std::function<void(const PushResult&)>;
 
@@ -89,7 +96,9 @@ public:
     // Sets the review state, and the note when one is given; the database
     // stamps the reviewer and the time and records the change in the audit trail.
     Status review(const std::string& key, const std::string& state, const std::string* note);
-    // The trail in order, of one record or (empty key) of all.
+    // The trail in order of its numbers, of one record or (empty key) of all;
+    // of all, the rows of organisations the login may not see come as their
+    // place in the chain alone (AuditRow::shown false).
     Status audit(const std::string& key, std::vector<AuditRow>& rows);
     // The review state of each of the keys that is in the shared repository.
     Status reviewStates(const std::vector<std::string>& keys, std::map<std::string, std::string>& states);
@@ -107,12 +116,12 @@ private:
     // The record's row and files in the open transaction; nothing of it is
     // to be kept unless this succeeds without alreadyThere.
     Status sendRecord(const RecordEntry& entry, const std::vector<SharedRecordFile>& files, bool deidentify,
-                      const Proceed& proceed, bool& alreadyThere);
-    Status sharedFiles(const std::string& key, std::vector<SharedRecordFile>& files);
-    // The download of each key in the audit trail, in the open transaction.
-    Status logDownloads(const std::vector<std::string>& keys);
+                      const Proceed& proceed, bool& alreadyThere, bool& deidentifiedNow);
+    // The kinds and SHA-256 of a stored record's files (no content).
+    Status sharedDigests(const std::string& key, std::vector<SharedRecordFile>& files);
 
     PgConnection& connection_;
+    std::string organisation_;
 };
 
 } // namespace velyra::central

@@ -89,27 +89,19 @@ const char* SharedSchema::databaseRoleName(Role role) {
     return "";
 }
 
-Status SharedSchema::grant(PgConnection& connection, Role role, const std::string& login) {
+Status SharedSchema::grant(PgConnection& connection, Role role, const std::string& login,
+                           const std::string& organisation, std::string* grantedIn) {
     if (login.empty()) return Status::of(Outcome::Refused, "granting: no user named");
-    // A role name cannot be a statement parameter: the login goes in as a quoted identifier.
-    const std::string quoted = connection.quotedIdentifier(login);
-    if (quoted.empty()) return Status::of(Outcome::Refused, "granting: the user name cannot be used");
-    const std::string role_name = databaseRoleName(role);
-
-    Status status = connection.begin();
-    if (!status.ok()) return status;
-    const PgResult known = connection.exec("SELECT 1 FROM pg_roles WHERE rolname = $1", {PgParam::text(login)});
-    if (!known.ok()) return fail(connection, known, "granting");
-    if (known.rows() == 0) {
-        connection.rollback();
-        return Status::of(Outcome::NotFound, "granting: there is no database user " + login);
-    }
-    const PgResult granted = connection.exec("GRANT " + role_name + " TO " + quoted);
-    if (!granted.ok()) return fail(connection, granted, "granting " + role_name + " to " + login);
-    const PgResult logged = connection.exec("SELECT velyra.log_action(NULL, 'grant', $1)",
-                                            {PgParam::text(role_name + " to " + login)});
-    if (!logged.ok()) return fail(connection, logged, "granting");
-    return connection.commit();
+    std::string name = databaseRoleName(role);
+    name.erase(0, std::string("velyra_").size());
+    // The server checks who may grant what where, grants, and writes the trail.
+    const PgResult granted =
+        connection.exec("SELECT velyra.grant_role($1, $2, $3)",
+                        {PgParam::text(name), PgParam::text(login),
+                         organisation.empty() ? PgParam::null() : PgParam::text(organisation)});
+    if (!granted.ok()) return connection.failure(granted, "granting " + name + " to " + login);
+    if (grantedIn) *grantedIn = granted.value(0, 0);
+    return Status::success();
 }
 
 } // namespace velyra::central

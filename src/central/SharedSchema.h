@@ -28,8 +28,13 @@ public:
     // "uploader", "reviewer", "administrator"; false for anything else.
     static bool parseRole(const std::string& name, Role& role);
     static const char* databaseRoleName(Role role);
-    // Makes a login a member of one of the roles, and records that in the audit trail.
-    static Status grant(PgConnection& connection, Role role, const std::string& login);
+    // Makes a login a member of one of the roles in an organisation (empty:
+    // the only one the granting login administers, or, for the owner, the
+    // only one there is), and records that in the audit trail. The owner may
+    // make anyone anything and names new organisations this way; an
+    // administrator makes uploaders and reviewers of their own.
+    static Status grant(PgConnection& connection, Role role, const std::string& login,
+                        const std::string& organisation = {}, std::string* grantedIn = nullptr);
 };
 
 } // namespace velyra::central

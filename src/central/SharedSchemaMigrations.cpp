@@ -168,6 +168,7 @@ const std::vector<SchemaMigration>& schemaMigrations() {
     static const std::vector<SchemaMigration> migrations = {
         {1, "records, files, review, audit trail, roles", kVersion1},
         {2, "indexes for listing", kVersion2},
+        {3, "organisations, server-written files, chained audit trail", schemaVersion3()},
     };
     return migrations;
 }

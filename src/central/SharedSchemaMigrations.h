@@ -14,5 +14,7 @@ struct SchemaMigration {
 };
 
 const std::vector<SchemaMigration>& schemaMigrations();
+// The statements of version 3 (SharedSchemaVersion3.cpp).
+const std::vector<const char*>& schemaVersion3();
 
 } // namespace velyra::central

@@ -1,5 +1,6 @@
 #include "cli/SharedCommand.h"
 
+#include "central/AuditChain.h"
 #include "central/PgConnection.h"
 #include "central/SharedRepository.h"
 #include "central/SharedSchema.h"
@@ -8,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -24,12 +26,14 @@ const char kHelp[] =
     "verbs:\n"
     "  init                  creates or upgrades the schema, its roles and rights (run once by the\n"
     "                        database owner; prints the schema version)\n"
-    "  push KEY... [--deidentified]\n"
+    "  push KEY... [--deidentified] [--organisation ORG]\n"
     "                        uploads saved records, each whole (all files and the row) or not at\n"
-    "                        all, several to a transaction; a key already there with other\n"
-    "                        content is refused and nothing changes;\n"
-    "                        --deidentified leaves the patient fields empty; prints\n"
-    "                        \"uploaded\" or \"unchanged\" and the key\n"
+    "                        all, several to a transaction, to your organisation (ORG when you\n"
+    "                        belong to several); a key already there with other content, and a\n"
+    "                        record that does not load, are refused and nothing changes;\n"
+    "                        --deidentified leaves the patient fields empty (and removes them from\n"
+    "                        a record already there); prints \"uploaded\", \"unchanged\" or\n"
+    "                        \"de-identified\" and the key\n"
     "  pull KEY...           downloads records into Repository and the records index under the\n"
     "                        next name of their type; prints \"downloaded\" or \"unchanged\", the\n"
     "                        key and the local record name; a record whose files do not match\n"
@@ -42,14 +46,26 @@ const char kHelp[] =
     "                        standard error says so and --after the last key lists the next page\n"
     "  review KEY --state S [--note TEXT]\n"
     "                        sets the review state (new, in-review, reviewed) and the note\n"
-    "  audit [--record KEY]  the audit trail: number, time, user, key, action, detail\n"
-    "  grant ROLE USER       makes a database login an uploader, reviewer or administrator\n"
+    "  audit [--record KEY]  the audit trail: number, time (UTC), user, key, action, detail\n"
+    "  audit --verify [--against ID:SHA256]\n"
+    "                        walks the trail's hash chain and names the first row that does not\n"
+    "                        fit (exit 5); prints \"intact\", the rows and the head; --against: a\n"
+    "                        head shipped before must still be row ID's SHA-256\n"
+    "  audit --head          prints \"head\", the last row's number and its SHA-256, for a log\n"
+    "                        outside the server (e.g. daily: ... | logger -t velyra-audit)\n"
+    "  grant ROLE USER [--organisation ORG]\n"
+    "                        makes a database login an uploader, reviewer or administrator of\n"
+    "                        an organisation (the owner: of any, creating it; an administrator:\n"
+    "                        uploaders and reviewers of their own)\n"
     "--server CONNINFO: a PostgreSQL connection string (\"host=... dbname=... user=...\n"
     "sslmode=verify-full\" or postgresql://...); without it the PG* environment variables apply.\n"
-    "Passwords come from ~/.pgpass (or PGPASSFILE) or are asked on the terminal; never put one\n"
-    "in CONNINFO.\n"
+    "TLS with the server's certificate verified (sslmode=verify-full) unless CONNINFO or\n"
+    "PGSSLMODE names another sslmode; a plain or unverified connection is warned of.\n"
+    "Passwords come from ~/.pgpass (or PGPASSFILE) or are asked on the terminal; a CONNINFO\n"
+    "with a password in it is refused.\n"
     "exit status: 0 done, 1 record not found, 2 usage, 3 local file missing or unreadable,\n"
-    "4 server not reachable or connection lost, 5 refused (rights, conflicting content, no schema).\n";
+    "4 server not reachable or connection lost, 5 refused (rights, conflicting content, no schema,\n"
+    "an audit trail that does not verify).\n";
 
 int exitStatus(const Status& status) {
     switch (status.outcome) {
@@ -72,12 +88,17 @@ std::string cell(std::string text) {
     return text;
 }
 
+// A day of the calendar: 2026-02-31 is none, and the server would refuse it.
 bool isDate(const std::string& text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
         if (text[i] < '0' || text[i] > '9') return false;
-    const int month = std::stoi(text.substr(5, 2)), day = std::stoi(text.substr(8, 2));
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    const int year = std::stoi(text.substr(0, 4)), month = std::stoi(text.substr(5, 2)),
+              day = std::stoi(text.substr(8, 2));
+    if (month < 1 || month > 12 || day < 1) return false;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 std::string askPassword(const std::string& user) {
@@ -90,6 +111,8 @@ std::string askPassword(const std::string& user) {
 
 int push(PgConnection& connection, Args& args) {
     const bool deidentified = takeFlag(args, "--deidentified");
+    std::string organisation;
+    takeOption(args, "--organisation", organisation);
     refuseUnknownOptions(args);
     if (args.empty()) return fail(kUsage, "push needs at least one KEY");
     RecordsIndex index;
@@ -106,10 +129,12 @@ int push(PgConnection& connection, Args& args) {
         else
             entries.push_back(index.GetRecords()[position]);
     }
-    const Status stopped = SharedRepository(connection).push(entries, deidentified, {},
-                                                             [&](const SharedRepository::PushResult& r) {
+    SharedRepository shared(connection);
+    shared.setOrganisation(organisation);
+    const Status stopped = shared.push(entries, deidentified, {}, [&](const SharedRepository::PushResult& r) {
         if (r.status.ok())
-            std::cout << (r.alreadyThere ? "unchanged\t" : "uploaded\t") << r.key << '\n';
+            std::cout << (r.alreadyThere ? "unchanged\t" : r.deidentifiedNow ? "de-identified\t" : "uploaded\t")
+                      << r.key << '\n';
         else
             failed(r.status);
     });
@@ -181,14 +206,51 @@ int review(PgConnection& connection, Args& args) {
     return report(status);
 }
 
+// "ID:SHA256" of a head shipped before; false when malformed.
+bool parseHead(const std::string& text, std::string& id, std::string& sha256) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || text.size() - colon - 1 != 64) return false;
+    id = text.substr(0, colon);
+    sha256 = text.substr(colon + 1);
+    return id.find_first_not_of("0123456789") == std::string::npos &&
+           sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+int verifyAudit(const std::vector<AuditRow>& rows, bool head, const std::string& against) {
+    const AuditChainCheck check = checkAuditChain(rows);
+    if (head && !check.headId.empty()) std::cout << "head\t" << check.headId << '\t' << check.headSha256 << '\n';
+    if (!check.intact) return fail(kRefused, "the audit trail does not verify: " + check.reason);
+    if (!against.empty()) {
+        std::string id, sha256;
+        parseHead(against, id, sha256);
+        const std::string found = auditChainDigestOf(rows, id);
+        if (found.empty()) return fail(kRefused, "the audit trail does not verify: it has no row " + id);
+        if (found != sha256)
+            return fail(kRefused, "the audit trail does not verify: row " + id + " is not the row of the head " +
+                                      against + " (its SHA-256 is " + found + ")");
+    }
+    if (!head) std::cout << "intact\t" << check.rows << '\t' << check.headId << '\t' << check.headSha256 << '\n';
+    return kOk;
+}
+
 int audit(PgConnection& connection, Args& args) {
-    std::string key;
+    std::string key, against;
     takeOption(args, "--record", key);
+    const bool verify = takeFlag(args, "--verify");
+    const bool head = takeFlag(args, "--head");
+    const bool checkAgainst = takeOption(args, "--against", against);
     refuseUnknownOptions(args);
     if (!args.empty()) return fail(kUsage, "audit takes no operands");
+    if ((verify || head) && !key.empty()) return fail(kUsage, "--verify and --head walk the whole trail, not --record");
+    if (checkAgainst && !verify) return fail(kUsage, "--against goes with --verify");
+    std::string id, sha256;
+    if (checkAgainst && !parseHead(against, id, sha256)) return fail(kUsage, "--against needs ID:SHA256 (64 hex digits)");
     std::vector<AuditRow> rows;
     const Status status = SharedRepository(connection).audit(key, rows);
     if (!status.ok()) return report(status);
+    if (verify || head) return verifyAudit(rows, head, against);
+    // Rows of other organisations are there for the chain alone.
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const AuditRow& r) { return !r.shown; }), rows.end());
     for (const AuditRow& r : rows)
         std::cout << r.id << '\t' << r.at << '\t' << cell(r.actor) << '\t' << r.key << '\t' << r.action << '\t'
                   << cell(r.detail) << '\n';
@@ -196,12 +258,15 @@ int audit(PgConnection& connection, Args& args) {
 }
 
 int grant(PgConnection& connection, Args& args) {
+    std::string organisation;
+    takeOption(args, "--organisation", organisation);
     refuseUnknownOptions(args);
     SharedSchema::Role role;
     if (args.size() != 2 || !SharedSchema::parseRole(args[0], role))
         return fail(kUsage, "grant needs ROLE (uploader, reviewer or administrator) and USER");
-    const Status status = SharedSchema::grant(connection, role, args[1]);
-    if (status.ok()) std::cout << "granted\t" << args[0] << '\t' << args[1] << '\n';
+    std::string grantedIn;
+    const Status status = SharedSchema::grant(connection, role, args[1], organisation, &grantedIn);
+    if (status.ok()) std::cout << "granted\t" << args[0] << '\t' << args[1] << '\t' << grantedIn << '\n';
     return report(status);
 }
 
@@ -241,9 +306,15 @@ int runShared(const Args& arguments) {
     }
     std::string reason;
     if (named && !PgConnection::isWellFormed(server, &reason)) return fail(kUsage, "--server: " + reason);
+    // As in the program's setting: a password on the command line is in the process list for all to read.
+    if (named && PgConnection::carriesPassword(server))
+        return fail(kUsage, "--server: a connection string must not carry a password "
+                            "(use ~/.pgpass or PGPASSFILE, or answer the prompt)");
     PgConnection connection;
     const Status opened = connection.open(server, askPassword);
     if (!opened.ok()) return report(opened);
+    if (const std::string warning = connection.transportWarning(); !warning.empty())
+        warn(warning);
     return run(connection, args);
 }
 

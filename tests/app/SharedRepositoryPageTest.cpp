@@ -3,6 +3,7 @@
 // server is set or none answers, and what the filters ask for.
 #include "app/MainFrameIds.h"
 #include "app/SavedRecordsSharing.h"
+#include "app/SharedAuditDialog.h"
 #include "app/SharedFetchDialog.h"
 #include "events/Incident.h"
 #include "storage/RecordsIndex.h"
@@ -14,10 +15,12 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/time.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace velyra {
 namespace {
@@ -59,7 +62,7 @@ TEST_F(SharedRepositoryPage, ShowsTheSharedColumnAndTheCommands) {
     EXPECT_EQ("", frame_->savedList()->GetItemText(0, 4)); // not connected: unknown, not "Not uploaded"
     const std::pair<int, const char*> buttons[] = {
         {ID_SAVED_UPLOAD, "Upload"}, {ID_SAVED_FETCH, "Fetch from shared repository..."},
-        {ID_SAVED_REVIEWED, "Mark reviewed"}};
+        {ID_SAVED_REVIEWED, "Mark reviewed"}, {ID_SAVED_AUDIT, "Audit trail..."}};
     for (const auto& [id, label] : buttons) {
         auto* button = dynamic_cast<wxButton*>(shownControl(id));
         ASSERT_NE(nullptr, button) << label;
@@ -213,6 +216,49 @@ TEST(SharedFetchDialog, FiltersReachTheListingAndTheChosenKeysComeBack) {
     EXPECT_FALSE(dialog.Search());
     EXPECT_EQ(2, listings);
     ModalExpectations::instance().verify();
+}
+
+// The audit view walks the trail's chain itself: intact, or the first row
+// that does not fit once a row has been changed or removed; rows of other
+// organisations count in the chain but are not listed.
+TEST(SharedAuditDialog, SaysWhetherTheChainHoldsAndWhereItBreaks) {
+    std::vector<central::AuditRow> trail;
+    std::string previous(32, '\0');
+    for (int id = 1; id <= 5; ++id) {
+        central::AuditRow row{std::to_string(id), "2026-03-02T09:1" + std::to_string(id) + ":00.000000Z", "drmiller",
+                              "AED12345678010326143005", "view", "", "north"};
+        row.previousSha256 = previous;
+        const std::string digest = central::auditRowDigest(row);
+        if (id == 2) { // another organisation's row: its digest alone
+            central::AuditRow hidden;
+            hidden.id = row.id;
+            hidden.previousSha256 = previous;
+            hidden.shown = false;
+            hidden.rowSha256 = digest;
+            row = hidden;
+        }
+        previous = digest;
+        trail.push_back(row);
+    }
+    struct Case {
+        std::function<void(std::vector<central::AuditRow>&)> change;
+        const char* says;
+    };
+    const Case cases[] = {
+        {[](auto&) {}, "The audit trail is intact: 5 rows, each chained to the one before."},
+        {[](auto& t) { t[2].detail = "changed"; }, "row 4 does not fit"},
+        {[](auto& t) { t.erase(t.begin() + 3); }, "row 5 does not fit"},
+        {[](auto& t) { t[0].actor = "someone"; }, "row 2 does not fit"},
+        {[](auto& t) { t.clear(); }, "The audit trail is empty."},
+    };
+    for (const Case& c : cases) {
+        std::vector<central::AuditRow> rows = trail;
+        c.change(rows);
+        SharedAuditDialog dialog(nullptr, rows);
+        EXPECT_NE(dialog.verdict()->GetLabel().Find(c.says), wxNOT_FOUND) << dialog.verdict()->GetLabel();
+        const auto shown = std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.shown; });
+        EXPECT_EQ(dialog.list()->GetItemCount(), shown);
+    }
 }
 
 } // namespace

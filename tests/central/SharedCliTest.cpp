@@ -94,6 +94,12 @@ TEST_F(SharedCliTest, ExitStatusesTellScriptsWhatWentWrong) {
         {"ws", "shared review AED99999999010326143005 --state reviewed", "", 1, "no such record"},
         {"ws", "shared list --state done", "", 2, "--state must be"},
         {"ws", "shared list --since 1.3.2026", "", 2, "YYYY-MM-DD"},
+        {"ws", "shared list --since 2026-02-31", "", 2, "YYYY-MM-DD"},
+        {"ws", "shared list --until 2025-02-29", "", 2, "YYYY-MM-DD"},
+        {"ws", "shared list", conninfo() + " password=secret", 2, "must not carry a password"},
+        {"ws", "shared list", "postgresql://velyra_test:secret@localhost/x", 2, "must not carry a password"},
+        {"ws", "shared audit --verify --record " + std::string(kKey), "", 2, "not --record"},
+        {"ws", "shared audit --verify --against 12:abc", "", 2, "--against needs ID:SHA256"},
         {"ws", "shared list --limit 12x", "", 2, "invalid number '12x' for --limit"},
         {"ws", "shared frobnicate", "", 2, "unknown verb"},
         {"ws", "shared grant janitor somebody", "", 2, "grant needs ROLE"},
@@ -113,9 +119,84 @@ TEST_F(SharedCliTest, ExitStatusesTellScriptsWhatWentWrong) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << "\n" << r.err;
         EXPECT_EQ(r.out, "") << c.arguments;
     }
+    // A leap day is a day.
+    const Result leap = cli("ws", "shared list --since 2028-02-29");
+    EXPECT_EQ(leap.status, 0) << leap.err;
     const Result help = cli("ws", "shared --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("grant ROLE USER"), std::string::npos);
+}
+
+// The trail lists in the order of its numbers (10 after 9), and --verify
+// names the first row that no longer fits once a superuser has changed one;
+// a chain recomputed after the change no longer holds a head shipped before.
+TEST_F(SharedCliTest, AuditListsInOrderAndVerifyNamesTheRowThatDoesNotFit) {
+    saveLocally("ws", kKey, recordFiles(kKey, 3));
+    ASSERT_EQ(cli("ws", std::string("shared push ") + kKey).status, 0);
+    for (int i = 0; i < 11; ++i) sql(std::string("SELECT velyra.log_action('") + kKey + "', 'view', 'look " +
+                                     std::to_string(i) + "')");
+    Result r = cli("ws", "shared audit");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> ids;
+    for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1) ids.push_back(std::stoi(r.out.substr(at)));
+    std::vector<int> expected;
+    for (int id = 1; id <= 12; ++id) expected.push_back(id);
+    EXPECT_EQ(ids, expected) << r.out;
+
+    r = cli("ws", "shared audit --verify");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("intact\t12\t12\t", 0), 0u) << r.out;
+    r = cli("ws", "shared audit --head");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), std::string("head\t12\t").size() + 64 + 1) << r.out;
+    const std::string head = "12:" + r.out.substr(8, 64);
+    EXPECT_EQ(cli("ws", "shared audit --verify --against " + head).status, 0);
+
+    sqlPastTriggers("UPDATE velyra_audit.trail SET detail = 'forged' WHERE id = 5");
+    r = cli("ws", "shared audit --verify");
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.err.find("the audit trail does not verify: row 6 does not fit: it does not follow row 5"),
+              std::string::npos)
+        << r.err;
+    sqlPastTriggers("DELETE FROM velyra_audit.trail WHERE id = 8");
+    r = cli("ws", "shared audit --verify");
+    EXPECT_NE(r.err.find("row 6 does not fit"), std::string::npos) << r.err;
+
+    // Rewritten from row 5 on with every link recomputed, the chain holds in
+    // itself, but not the head taken before.
+    sqlPastTriggers("DO $$ DECLARE r record; previous bytea; BEGIN"
+                    " FOR r IN SELECT id FROM velyra_audit.trail WHERE id > 5 ORDER BY id LOOP"
+                    "  SELECT velyra_audit.digest(t.id, t.at, t.actor, t.organisation, t.record_key, t.action,"
+                    "   t.detail, t.previous_sha256) INTO previous FROM velyra_audit.trail t WHERE t.id < r.id"
+                    "   ORDER BY t.id DESC LIMIT 1;"
+                    "  UPDATE velyra_audit.trail SET previous_sha256 = previous, id = id - (r.id > 8)::int"
+                    "   WHERE id = r.id;"
+                    " END LOOP; END $$");
+    r = cli("ws", "shared audit --verify");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = cli("ws", "shared audit --verify --against " + head);
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.err.find("it has no row 12"), std::string::npos) << r.err;
+}
+
+// The owner who set the repository up makes its first administrator;
+// "push --deidentified" of a record stored with names says what it did.
+TEST_F(SharedCliTest, OwnerGrantsTheFirstAdministratorAndDeidentifiedPushSaysSo) {
+    createLogin("adam_adm", "");
+    Result r = cli("ws", "shared grant administrator adam_adm");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "granted\tadministrator\tadam_adm\tdefault\n");
+    r = cli("ws", "shared grant reviewer adam_adm --organisation west");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "granted\treviewer\tadam_adm\twest\n");
+
+    saveLocally("ws", kKey, recordFiles(kKey, 4), "Doe");
+    ASSERT_EQ(cli("ws", std::string("shared push --organisation default ") + kKey).status, 0);
+    r = cli("ws", std::string("shared push --deidentified --organisation default ") + kKey);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("de-identified\t") + kKey + "\n");
+    r = cli("ws", std::string("shared push --deidentified --organisation default ") + kKey);
+    EXPECT_EQ(r.out, std::string("unchanged\t") + kKey + "\n");
 }
 
 } // namespace

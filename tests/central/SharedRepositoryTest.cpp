@@ -140,7 +140,7 @@ TEST_F(SharedRepositoryTest, KeyWithOtherContentIsRefusedAndNothingChanges) {
     RecordsIndex index;
     EXPECT_EQ(shared.pull(kKey, index).outcome, Outcome::Refused);
     EXPECT_EQ(readFile(std::string("Repository/") + kKey + ".dat"), recordFiles(kKey, 4).at("dat"));
-    EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.audit WHERE action = 'upload' AND record_key = $1", kKey),
+    EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra_audit.trail WHERE action = 'upload' AND record_key = $1", kKey),
               "1");
 }
 
@@ -154,7 +154,7 @@ TEST_F(SharedRepositoryTest, PullRefusesAFileOfAnUnknownKind) {
     enter("upload");
     ASSERT_TRUE(shared.push(indexEntry(kKey), false).ok());
     ASSERT_TRUE(connection.exec("ALTER TABLE velyra.record_files DROP CONSTRAINT record_files_extension_check").ok());
-    ASSERT_TRUE(connection.exec("UPDATE velyra.record_files SET extension = '../../escaped' WHERE extension = 'evt'").ok());
+    sqlPastTriggers("UPDATE velyra.record_files SET extension = '../../escaped' WHERE extension = 'evt'");
 
     enter("review");
     RecordsIndex index;
@@ -198,9 +198,9 @@ TEST_F(SharedRepositoryTest, PullRefusesARecordThatDoesNotLoadOrDoesNotMatchItsD
     for (const Damage& d : cases) {
         auto files = recordFiles(d.key, static_cast<int>(keys.size()), 30000);
         if (d.change) d.change(files);
-        saveLocally("upload", d.key, files);
-        ASSERT_TRUE(SharedRepository(connection).push(indexEntry(d.key), false).ok()) << d.key;
-        if (d.serverChange) sql(std::string(d.serverChange) + "'" + d.key + "'");
+        // The workstation would not send a record that does not load: the server is given it directly.
+        storeOnServer(d.key, files);
+        if (d.serverChange) sqlPastTriggers(std::string(d.serverChange) + "'" + d.key + "'");
         keys.push_back(d.key);
     }
 
@@ -226,9 +226,12 @@ TEST_F(SharedRepositoryTest, PullRefusesARecordThatDoesNotLoadOrDoesNotMatchItsD
     for (const auto& item : fs::directory_iterator("Repository")) left.insert(item.path().filename().string());
     const std::string sound = cases[std::size(cases) - 1].key;
     EXPECT_EQ(left, (std::set<std::string>{sound + ".au", sound + ".dat", sound + ".evt", sound + ".header"}));
-    // Nothing refused counts as downloaded.
-    EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.audit WHERE action = 'download' AND record_key <> $1", sound),
-              "0");
+    // The server records what it hands out, refused on the workstation or not: once each.
+    EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra_audit.trail WHERE action = 'download' AND record_key <> $1", sound),
+              std::to_string(keys.size() - 1));
+    EXPECT_EQ(count(connection, "SELECT count(DISTINCT record_key) FROM velyra_audit.trail WHERE action = 'download'"
+                                " AND record_key <> $1", sound),
+              std::to_string(keys.size() - 1));
 }
 
 // Both clients hold the same key with different files; exactly one upload
@@ -329,7 +332,7 @@ TEST_F(SharedRepositoryTest, KilledUploadLeavesNothingVisible) {
     const Status again = shared.push(entry, false);
     EXPECT_TRUE(again.ok()) << again.message;
     EXPECT_EQ(storedFilesCount(observer, kKey), "4");
-    EXPECT_EQ(count(observer, "SELECT count(*) FROM velyra.audit WHERE action = 'upload' AND record_key = $1", kKey),
+    EXPECT_EQ(count(observer, "SELECT count(*) FROM velyra_audit.trail WHERE action = 'upload' AND record_key = $1", kKey),
               "1");
 }
 
@@ -481,7 +484,7 @@ TEST_F(SharedRepositoryTest, UploadOfSeveralRecordsKeepsEachWholeOrNothing) {
         EXPECT_EQ(storedFilesCount(connection, key), files) << key;
         EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.records WHERE record_key = $1", key), in ? "1" : "0")
             << key;
-        EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra.audit WHERE action = 'upload' AND record_key = $1",
+        EXPECT_EQ(count(connection, "SELECT count(*) FROM velyra_audit.trail WHERE action = 'upload' AND record_key = $1",
                         key),
                   in ? "1" : "0")
             << key;
@@ -532,21 +535,29 @@ TEST_F(SharedRepositoryTest, RolesHaveTheLeastRightsTheirWorkNeeds) {
         {"rita_rev", "DELETE FROM velyra.records", false},
         {"rita_rev", "DELETE FROM velyra.record_files", false},
         {"rita_rev", "UPDATE velyra.records SET surname = 'changed'", false},
-        {"rita_rev", "UPDATE velyra.records SET review_state = 'in review'", true},
-        {"rita_rev", "SELECT count(*) FROM velyra.audit", true},
+        // The review goes through the function that checks the organisation and writes the trail.
+        {"rita_rev", "UPDATE velyra.records SET review_state = 'in review'", false},
+        {"rita_rev", "SELECT velyra.review_record('AED12345678010326143005', 'in review', NULL)", true},
+        // The trail and the patient fields are read through functions that record the reading.
+        {"rita_rev", "SELECT count(*) FROM velyra_audit.trail", false},
+        {"rita_rev", "SELECT surname FROM velyra.records", false},
+        {"rita_rev", "SELECT count(*) FROM velyra.audit_trail(NULL)", true},
         {"alice_upl", "UPDATE velyra.records SET review_state = 'reviewed'", false},
         {"alice_upl", "DELETE FROM velyra.records", false},
-        {"alice_upl", "SELECT count(*) FROM velyra.audit", false},
+        {"alice_upl", "SELECT count(*) FROM velyra.audit_trail(NULL)", false},
         {"alice_upl", "UPDATE velyra.record_files SET content = ''", false},
         {"alice_upl", "SELECT velyra.log_action('X', 'upload', 'forged')", false},
-        {"alice_upl", "INSERT INTO velyra.audit (action) VALUES ('delete')", false},
+        {"alice_upl", "INSERT INTO velyra_audit.trail (action) VALUES ('delete')", false},
+        {"alice_upl", "SELECT velyra.log_action('AED12345678010326143005', 'download', 'forged')", false},
         {"nobody_x", "SELECT count(*) FROM velyra.records", false},
-        {"adam_adm", "UPDATE velyra.audit SET detail = 'rewritten'", false},
-        {"adam_adm", "DELETE FROM velyra.audit", false},
-        {"adam_adm", "TRUNCATE velyra.audit", false},
-        {ThrowawayPostgres::superuser(), "UPDATE velyra.audit SET detail = 'rewritten'", false},
-        {ThrowawayPostgres::superuser(), "DELETE FROM velyra.audit", false},
-        {"adam_adm", "DELETE FROM velyra.records WHERE record_key = 'AED12345678010326143005'", true},
+        {"adam_adm", "UPDATE velyra_audit.trail SET detail = 'rewritten'", false},
+        {"adam_adm", "DELETE FROM velyra_audit.trail", false},
+        {"adam_adm", "TRUNCATE velyra_audit.trail", false},
+        {ThrowawayPostgres::superuser(), "UPDATE velyra_audit.trail SET detail = 'rewritten'", false},
+        {ThrowawayPostgres::superuser(), "DELETE FROM velyra_audit.trail", false},
+        {ThrowawayPostgres::superuser(), "UPDATE velyra.record_files SET content = ''", false},
+        {"adam_adm", "DELETE FROM velyra.records WHERE record_key = 'AED12345678010326143005'", false},
+        {"adam_adm", "SELECT velyra.delete_record('AED12345678010326143005')", true},
     };
     for (const Case& c : cases) {
         PgConnection connection;
@@ -602,7 +613,9 @@ TEST_F(SharedRepositoryTest, AuditTrailRecordsEverySessionStepWithItsUser) {
     EXPECT_EQ(rows[0].reviewer, "rita_rev");
     EXPECT_EQ(rows[0].reviewNote, note);
     EXPECT_FALSE(rows[0].reviewedAt.empty());
-    ASSERT_TRUE(administrator.exec("DELETE FROM velyra.records").ok());
+    const central::PgResult deleted =
+        administrator.exec("SELECT velyra.delete_record($1)", {PgParam::text(kKey)});
+    ASSERT_TRUE(deleted.ok() && deleted.value(0, 0) == "t") << deleted.errorMessage();
 
     std::vector<central::AuditRow> trail;
     ASSERT_TRUE(SharedRepository(administrator).audit(kKey, trail).ok());

@@ -53,6 +53,32 @@ void SharedRepositoryTest::sql(const std::string& statement) {
     ASSERT_TRUE(result.ok()) << statement << ": " << result.errorMessage();
 }
 
+void SharedRepositoryTest::sqlPastTriggers(const std::string& statement) {
+    central::PgConnection admin;
+    connect(admin);
+    ASSERT_TRUE(admin.exec("SET session_replication_role = replica").ok());
+    const central::PgResult result = admin.exec(statement);
+    ASSERT_TRUE(result.ok()) << statement << ": " << result.errorMessage();
+}
+
+void SharedRepositoryTest::storeOnServer(const std::string& key, const std::map<std::string, std::string>& files) {
+    central::PgConnection admin;
+    connect(admin);
+    ASSERT_TRUE(admin.begin().ok());
+    const central::PgResult row = admin.exec(
+        "SELECT velyra.upload_record($1, 'Subject0001', 'Subject', 'Doe', 'Jane', '', '', '', '', '', '', NULL, false,"
+        " NULL)",
+        {central::PgParam::text(key)});
+    ASSERT_TRUE(row.ok()) << row.errorMessage();
+    for (const auto& [extension, bytes] : files) {
+        const central::PgResult file =
+            admin.exec("SELECT velyra.upload_file($1, $2, $3)",
+                       {central::PgParam::text(key), central::PgParam::text(extension), central::PgParam::bytes(bytes)});
+        ASSERT_TRUE(file.ok()) << file.errorMessage();
+    }
+    ASSERT_TRUE(admin.commit().ok());
+}
+
 void SharedRepositoryTest::createLogin(const std::string& login, const std::string& role) {
     // Logins are cluster-wide; tests reuse a name across databases.
     central::PgConnection admin;

@@ -36,6 +36,12 @@ protected:
     void createLogin(const std::string& login, const std::string& role);
     // Runs SQL as the superuser on the test's database; fails the test on error.
     void sql(const std::string& statement);
+    // The same with the triggers off (session_replication_role = replica): the
+    // one power left to a superuser, as an attacker holding it would use it.
+    void sqlPastTriggers(const std::string& statement);
+    // Stores a record's row and files on the server through its own
+    // functions, as the superuser, whether or not the record loads.
+    void storeOnServer(const std::string& key, const std::map<std::string, std::string>& files);
 
     // The four files of a record that loads, told apart by salt (see loadableRecordFiles).
     static std::map<std::string, std::string> recordFiles(const std::string& key, int salt, std::size_t frames = 35000);

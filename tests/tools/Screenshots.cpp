@@ -20,6 +20,7 @@
 #include "export/StandardExportDialog.h"
 #include "security/ChangeSettingsDialog.h"
 #include "app/SavedRecordsSharing.h"
+#include "app/SharedAuditDialog.h"
 #include "app/SharedFetchDialog.h"
 #include "app/UserHelp.h"
 #include <wx/progdlg.h>
@@ -593,6 +594,26 @@ private:
         fetch->Show();
         capture(fetch, wxString::Format("%s/%s-shared-fetch.png", out, code));
         fetch->Destroy();
+        {
+            // The audit trail of a session, its third row changed afterwards.
+            std::vector<central::AuditRow> trail = {
+                {"1", "2026-03-01T15:02:11.204518Z", "jsmith", "AED12345678010326143005", "upload", "", "north"},
+                {"2", "2026-03-02T08:40:57.019334Z", "drmiller", "AED12345678010326143005", "download", "", "north"},
+                {"3", "2026-03-02T09:12:30.550871Z", "drmiller", "AED12345678010326143005", "review change",
+                 "new -> reviewed: shock 9 s after analysis", "north"},
+                {"4", "2026-03-02T09:13:02.731115Z", "drmiller", "AED12345678010326143005", "report", "", "north"},
+            };
+            std::string previous(32, '\0');
+            for (central::AuditRow& row : trail) {
+                row.previousSha256 = previous;
+                previous = central::auditRowDigest(row);
+            }
+            trail[2].detail = "new -> reviewed: fine";
+            auto* audit = new SharedAuditDialog(frame, trail);
+            audit->Show();
+            capture(audit, wxString::Format("%s/%s-shared-audit.png", out, code));
+            audit->Destroy();
+        }
         {
             // As the window waits for a slow server, four seconds into the ten.
             wxProgressDialog connecting(_("Shared Repository"), _("Connecting to the shared repository..."), 10000,
