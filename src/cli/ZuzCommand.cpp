@@ -32,9 +32,9 @@ const char kHelp[] =
     "                 [--catalogue FILE | --lang CODE]\n"
     "verbs:\n"
     "  info            serial, software version and clock (local time) of the ZUZ\n"
-    "  list [--json]   its incidents: position (from 0, as in the program's list), name, start,\n"
-    "                  duration (s), kind (patient|selftest-passed|selftest-failed), event sectors,\n"
-    "                  ECG sectors; --json: an array of objects with the keys position, name,\n"
+    "  list [--json]   its incidents: position (from 1, as the program's list numbers them), name,\n"
+    "                  start, duration (s), kind (patient|selftest-passed|selftest-failed),\n"
+    "                  event sectors, ECG sectors; --json: an array of objects with the keys position, name,\n"
     "                  start, duration, kind, eventSectors, ecgSectors ([first, last])\n"
     "  read POSITION   one incident: name, event records, ECG and ICG samples,\n"
     "                  then its event list (time, mnemonic, sub-mnemonic, label, style)\n"
@@ -54,8 +54,8 @@ const char kHelp[] =
     "                  metronome=on|off, language=NUMBER: only when something changes, and then\n"
     "                  after the program's password, as the window does\n"
     "  test [POSITION] [--yes]\n"
-    "                  without POSITION the diagnostic tests: position (from 0, as in the\n"
-    "                  program's list), name, description, who is needed (none|human);\n"
+    "                  without POSITION the diagnostic tests: position (from 1), name,\n"
+    "                  description, who is needed (none|human);\n"
     "                  with it, runs that test and prints the window's outcome; tests that\n"
     "                  need someone at the ZUZ are refused; --yes answers the charge-up\n"
     "                  test's warning\n"
@@ -105,8 +105,8 @@ int connect(bool emulate, const std::string& firmware, long long clockOffset, co
 int list(PadIncidentSource& source, bool json) {
     std::vector<std::string> objects;
     for (std::size_t i = 0; i < source.incidents().size(); ++i) {
-        if (json) objects.push_back(jsonListEntry(i, source.incidents()[i], false));
-        else printListLine(i, source.incidents()[i], false);
+        if (json) objects.push_back(jsonListEntry(i + 1, source.incidents()[i], false));
+        else printListLine(i + 1, source.incidents()[i], false);
     }
     if (json) printJsonList(objects);
     return kOk;
