@@ -137,7 +137,7 @@ int config(CardIncidentSource& source, const wxString& folder, const std::string
         return fail(kUsage, "--today wants YYYY-MM-DD");
     HxuConfiguration v;
     if (!HxuConfiguration::load(folder, source, today, v)) return fail(kUnreadable, "no config.dat in " + text(folder));
-    const auto line = [](const char* key, const wxString& value) { std::cout << key << '\t' << text(value) << '\n'; };
+    const auto line = [](const char* key, const wxString& value) { std::cout << key << '\t' << terminalText(value) << '\n'; };
     line("serial", v.serialNumber);
     line("software", v.softwareVersion);
     line("language", v.language);

@@ -1,4 +1,5 @@
 #include "cli/DataCellCommand.h"
+#include "cli/TerminalText.h"
 
 #include "cli/Confirmation.h"
 #include "cli/IncidentVerbs.h"
@@ -103,7 +104,7 @@ int info(DataCellLink& link) {
     settings.getSelfTest(selfTest);
     settings.isRechargeable(rechargeable);
     const auto yesNo = [](bool on) { return on ? "yes" : "no"; };
-    std::cout << "transport\t" << (link.isParallel() ? "parallel" : "usb") << "\nbattery serial\t" << serial
+    std::cout << "transport\t" << (link.isParallel() ? "parallel" : "usb") << "\nbattery serial\t" << terminalText(serial)
               << "\nclock\t" << localTimeText(link.readClock()) << "\nusage counter\t" << link.readUsageCounter()
               << "\nremaining capacity\t" << (capacityKnown ? std::to_string(remaining) : std::string("unknown"))
               << "\nvolume\t" << volume << (volumeValid ? "" : " (stored value out of range)") << "\nrecording\t"

@@ -1,4 +1,5 @@
 #include "cli/ZuzCommand.h"
+#include "cli/TerminalText.h"
 
 #include "cli/Confirmation.h"
 #include "cli/IncidentVerbs.h"
@@ -134,7 +135,7 @@ int dump(PadLink& link, const std::string& file) {
     std::ofstream out(shellPath(file), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (!out.flush()) return fail(kFailure, "cannot write " + file);
-    std::cout << "serial\t" << link.getSerialNumber() << "\nbytes\t" << image.size() << "\nfile\t" << file << '\n';
+    std::cout << "serial\t" << terminalText(link.getSerialNumber()) << "\nbytes\t" << image.size() << "\nfile\t" << file << '\n';
     return kOk;
 }
 
@@ -218,7 +219,7 @@ int erase(PadLink& link, PadIncidentSource& source, const EraseGate& gate) {
     if (result != zuz::kOk)
         return fail(kUnreachable, "A device error occurred while erasing the memory. If this problem persists, "
                                   "device service may be required. DO NOT USE ZUZ UNTIL SUCCESSFULLY ERASED");
-    std::cout << "erased\t" << link.getSerialNumber() << '\n';
+    std::cout << "erased\t" << terminalText(link.getSerialNumber()) << '\n';
     std::cerr << "Erase Status: Events successfully erased\n";
     return kOk;
 }
@@ -290,7 +291,7 @@ int runZuz(const Args& input) {
         wxDateTime clock;
         if (link.getSoftwareVersion(version) != zuz::kOk) return fail(kUnreachable, "cannot read the software version");
         if (link.readClock(clock) != zuz::kOk) return fail(kUnreachable, "cannot read the clock");
-        std::cout << "serial\t" << link.getSerialNumber() << "\nsoftware\t" << int(version[0]) << '.'
+        std::cout << "serial\t" << terminalText(link.getSerialNumber()) << "\nsoftware\t" << int(version[0]) << '.'
                   << int(version[1]) << '.' << int(version[2]) << "\nclock\t" << localTimeText(clock) << '\n';
         return kOk;
     }
