@@ -22,6 +22,7 @@ class wxListCtrl;
 class wxListEvent;
 class wxPanel;
 class wxSearchCtrl;
+class wxStaticText;
 class wxProgressDialog;
 class wxTimer;
 class wxTimerEvent;
@@ -120,6 +121,7 @@ public:
     void FillSavedRecordsList();
     void SetSavedFilter(const wxString& text);
     wxSearchCtrl* savedFilter() const { return savedFilter_; }
+    wxStaticText* savedNoMatch() const { return savedNoMatch_; }
     // As a click on a column header; again on the same column reverses the order.
     void SortSavedRecords(int column);
     void SortEventList(int column);
@@ -258,6 +260,7 @@ private:
     wxListCtrl* eventList_ = nullptr;
     wxListCtrl* savedList_ = nullptr;
     wxSearchCtrl* savedFilter_ = nullptr;
+    wxStaticText* savedNoMatch_ = nullptr; // "No records match", shown while a filter finds nothing
     ListSort savedSort_;
     ListSort eventSort_;
     wxSize fittedSize_;

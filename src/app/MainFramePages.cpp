@@ -224,6 +224,10 @@ void MainFrame::BuildSavedRecordsPage() {
     savedFilter_->SetDescriptiveText(_("Name, patient, ID, date or device"));
     savedFilter_->SetToolTip(_("Shows the records that hold every word typed, in any column"));
     find->Add(savedFilter_, 1, wxALIGN_CENTRE_VERTICAL | wxRIGHT, kBorder);
+    // Said beside the box, so an empty list is not taken for an empty repository.
+    savedNoMatch_ = new wxStaticText(panel_, wxID_ANY, _("No records match"));
+    savedNoMatch_->Hide();
+    find->Add(savedNoMatch_, 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, kBorder);
     page->Add(find, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
     Bind(wxEVT_TEXT, [this](wxCommandEvent&) { FillSavedRecordsList(); }, ID_SAVED_FILTER);
     Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, [this](wxCommandEvent&) { SetSavedFilter(wxEmptyString); }, ID_SAVED_FILTER);

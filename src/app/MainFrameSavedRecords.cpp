@@ -26,7 +26,9 @@
 #include <wx/msgdlg.h>
 
 #include <iterator>
+#include <wx/sizer.h>
 #include <wx/srchctrl.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 
@@ -96,6 +98,11 @@ void MainFrame::FillSavedRecordsList() {
         if (std::find(selected.begin(), selected.end(), entry.key) != selected.end())
             savedList_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         ++row;
+    }
+    const bool noMatch = shown.empty() && !records.empty() && !filter.Strip(wxString::both).empty();
+    if (savedNoMatch_ && savedNoMatch_->IsShown() != noMatch) {
+        savedNoMatch_->Show(noMatch);
+        savedNoMatch_->GetContainingSizer()->Layout();
     }
     ShowListSort(savedList_, savedSort_);
     WidenColumnsToFit(savedList_);

@@ -5,7 +5,9 @@
 #include "storage/FileDurability.h"
 #include "storage/RecordCheck.h"
 #include "storage/RecordEntry.h"
+#include "storage/RecordFieldCheck.h"
 #include "storage/RecordStaging.h"
+#include "storage/RecordTypeName.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/file.h>
@@ -105,6 +107,24 @@ Status PulledRecords::stageNow(Handed& handed) {
             return Status::of(Outcome::Refused, row.key + "." + file.extension +
                                                     ": the stored file does not match its SHA-256; nothing was written");
     }
+    // The same bounds as a record typed here: a field the index could not
+    // read back, or one that is no text, is never taken.
+    for (const std::string* text : {&row.recordType, &row.surname, &row.forename, &row.dateOfBirth, &row.patientId,
+                                    &row.eventDateTime, &row.sourceId})
+        if (!IsUtf8Text(*text))
+            return Status::of(Outcome::Refused, row.key + ": a field is not valid UTF-8 text; nothing was written");
+    RecordEntry fields;
+    fields.key = key;
+    fields.surname = wx(row.surname);
+    fields.forename = wx(row.forename);
+    fields.dateOfBirth = wx(row.dateOfBirth);
+    fields.patientId = wx(row.patientId);
+    fields.eventDateTime = wx(row.eventDateTime);
+    fields.sourceId = wx(row.sourceId);
+    if (const int field = FirstOverlongField(fields); field >= 0)
+        return Status::of(Outcome::Refused, row.key + ": its " + RecordFieldName(field) + " is longer than " +
+                                                std::to_string(RecordFieldLimit(field)) +
+                                                " characters; nothing was written");
     auto record = std::make_unique<Staged>();
     record->staging = std::make_unique<RecordStaging>(key);
     if (!record->staging->isReady()) return Status::of(Outcome::LocalFailure, "cannot create a folder in Repository");
@@ -127,14 +147,7 @@ Status PulledRecords::stageNow(Handed& handed) {
         return Status::of(Outcome::Refused, row.key + ": the record does not load (" + utf8(why) +
                                                 "); nothing was written");
     record->type = wx(row.recordType);
-    RecordEntry& entry = record->entry;
-    entry.key = key;
-    entry.surname = wx(row.surname);
-    entry.forename = wx(row.forename);
-    entry.dateOfBirth = wx(row.dateOfBirth);
-    entry.patientId = wx(row.patientId);
-    entry.eventDateTime = wx(row.eventDateTime);
-    entry.sourceId = wx(row.sourceId);
+    record->entry = std::move(fields);
     record->bytes = size;
     std::lock_guard<std::mutex> lock(mutex_);
     bytes_ += size;
@@ -243,7 +256,13 @@ std::vector<PulledRecords::Entered> PulledRecords::commit() {
     std::vector<bool> indexed(batch.size(), false);
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Staged& record = *batch[i];
-        if (!RecordsIndex::IsStorableTypeName(record.type)) record.type = _("Subject");
+        // A type new here is created only as the New Record Type entry would create it.
+        if (index_.GetNextRecordName(record.type).empty() &&
+            checkRecordTypeName(record.type) != RecordTypeNameProblem::None) {
+            wxLogMessage("%s", "The shared record " + record.entry.key + " has the record type \"" + record.type +
+                                   "\", which cannot be created here; it is entered as " + _("Subject"));
+            record.type = _("Subject");
+        }
         if (index_.GetNextRecordName(record.type).empty()) index_.AddRecordType(record.type);
         record.entry.recordName = index_.GetNextRecordName(record.type);
         indexed[i] = index_.AddRecord(record.entry) == 0;

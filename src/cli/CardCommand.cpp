@@ -1,6 +1,7 @@
 #include "cli/CardCommand.h"
 
 #include "cli/IncidentVerbs.h"
+#include "cli/TerminalText.h"
 
 #include "download/CardIncidentSource.h"
 #include "download/HxuCardLayout.h"
@@ -28,9 +29,9 @@ const char kHelp[] =
     "usage: velyra-cli card VERB DIR [ARGS] [--catalogue FILE | --lang CODE]\n"
     "DIR is the folder where the HXU's memory card is mounted (config.dat, events.dat, data.dat).\n"
     "verbs:\n"
-    "  list DIR [--json]   its incidents: position (from 0, as in the program's list), name, date,\n"
-    "                      time, duration (s), autostart (yes|no), self-test (passed|failed|-),\n"
-    "                      event sectors, ECG sectors; --json: an array of objects with the keys\n"
+    "  list DIR [--json]   its incidents: position (from 1, as the program's list numbers them), name,\n"
+    "                      date, time, duration (s), autostart (yes|no), self-test\n"
+    "                      (passed|failed|-), event sectors, ECG sectors; --json: an array of objects with the keys\n"
     "                      position, name, date, time, duration, autostart (true|false), selfTest\n"
     "                      (\"passed\"|\"failed\"|null), eventSectors, ecgSectors ([first, last])\n"
     "  read DIR POSITION   one incident: name, event records, ECG and ICG samples,\n"
@@ -99,12 +100,12 @@ int list(const CardIncidentSource& source, bool json) {
     for (std::size_t i = 0; i < source.incidents().size(); ++i) {
         const IncidentInfo& info = source.incidents()[i];
         if (json) {
-            objects.push_back(jsonEntry(i, info));
+            objects.push_back(jsonEntry(i + 1, info));
             continue;
         }
         const wxDateTime& t = info.startTime();
         const char* selfTest = !info.autostart() ? "-" : info.selfTestPassed() ? "passed" : "failed";
-        std::cout << i << '\t' << text(info.name()) << '\t' << (t.IsValid() ? text(t.Format("%Y-%m-%d")) : "-")
+        std::cout << i + 1 << '\t' << terminalText(info.name()) << '\t' << (t.IsValid() ? text(t.Format("%Y-%m-%d")) : "-")
                   << '\t' << (t.IsValid() ? text(t.Format("%H:%M:%S")) : "-") << '\t' << info.durationSeconds()
                   << '\t' << (info.autostart() ? "yes" : "no") << '\t' << selfTest << '\t'
                   << range(info.evtSector(), info.evtEnd()) << '\t' << range(info.ecgSector(), info.ecgEnd()) << '\n';
@@ -136,7 +137,7 @@ int config(CardIncidentSource& source, const wxString& folder, const std::string
         return fail(kUsage, "--today wants YYYY-MM-DD");
     HxuConfiguration v;
     if (!HxuConfiguration::load(folder, source, today, v)) return fail(kUnreadable, "no config.dat in " + text(folder));
-    const auto line = [](const char* key, const wxString& value) { std::cout << key << '\t' << text(value) << '\n'; };
+    const auto line = [](const char* key, const wxString& value) { std::cout << key << '\t' << terminalText(value) << '\n'; };
     line("serial", v.serialNumber);
     line("software", v.softwareVersion);
     line("language", v.language);

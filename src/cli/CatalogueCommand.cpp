@@ -1,4 +1,5 @@
 #include "cli/CatalogueCommand.h"
+#include "cli/TerminalText.h"
 
 #include "events/EventCatalogue.h"
 
@@ -41,10 +42,10 @@ const char* triStateName(EventCodeEntry::TriState value) {
 }
 
 void printEntry(const EventCodeEntry& e) {
-    std::cout << (e.isEvent() ? "event" : "sub") << '\t' << e.tableName() << '\t' << e.code() << '\t'
-              << e.mnemonic() << '\t' << paramKindName(e.paramKind()) << '\t'
+    std::cout << (e.isEvent() ? "event" : "sub") << '\t' << terminalText(e.tableName()) << '\t' << e.code() << '\t'
+              << terminalText(e.mnemonic()) << '\t' << paramKindName(e.paramKind()) << '\t'
               << (e.column5() ? "true" : "false") << '\t' << (e.listed() ? "true" : "false") << '\t'
-              << e.text() << '\t' << e.shortText() << '\t' << triStateName(e.column9()) << '\t'
+              << terminalText(e.text()) << '\t' << terminalText(e.shortText()) << '\t' << triStateName(e.column9()) << '\t'
               << e.style() << '\n';
 }
 
@@ -78,7 +79,7 @@ int runCatalogue(const Args& input) {
     const EventCatalogue catalogue(file);
     if (!catalogue.isLoaded()) return fail(kUnreadable, "cannot read catalogue " + file);
     if (!byCode && !byMnemonic && !bySub) {
-        std::cout << "revision\t" << catalogue.revision() << "\nentries\t" << catalogue.entryCount() << '\n';
+        std::cout << "revision\t" << terminalText(catalogue.revision()) << "\nentries\t" << catalogue.entryCount() << '\n';
         return kOk;
     }
     const EventCodeEntry* entry = byCode       ? catalogue.findEvent(number)

@@ -1,7 +1,9 @@
 #include "cli/CliCommon.h"
 
 #include "events/CatalogueFileChoice.h"
+#include "cli/TerminalText.h"
 #include "events/EventCatalogue.h"
+#include "storage/RecordFieldCheck.h"
 #include "storage/ProgramFolders.h"
 
 #include <wx/datetime.h>
@@ -24,11 +26,15 @@ bool looksLikeOption(const std::string& a) { return a.size() > 2 && a.compare(0,
 } // namespace
 
 int fail(int status, const std::string& message) {
-    std::cerr << "velyra-cli: " << message << '\n';
+    std::cerr << "velyra-cli: " << terminalLines(message) << '\n';
     return status;
 }
 
-void warn(const std::string& message) { std::cerr << "velyra-cli: warning: " << message << '\n'; }
+void warn(const std::string& message) { std::cerr << "velyra-cli: warning: " << terminalLines(message) << '\n'; }
+
+void requireUtf8Text(const std::string& value, const std::string& what) {
+    if (!IsUtf8Text(value)) throw UsageError(what + " is not valid UTF-8 text: " + terminalText(value));
+}
 
 bool takeOption(Args& args, const std::string& name, std::string& value, const char* wants) {
     const std::string joined = name + "=";
@@ -114,7 +120,24 @@ bool takeJson(Args& args) { return takeFlag(args, "--json"); }
 
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
-    for (const unsigned char c : text) {
+    const auto escapeCode = [&](unsigned int code) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+        out += escaped;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            // Valid UTF-8 passes; C1 controls are escaped like the others, a
+            // byte that is not UTF-8 becomes the replacement character.
+            const std::size_t length = utf8SequenceLength(text, i);
+            const unsigned char second = length ? static_cast<unsigned char>(text[i + 1]) : 0;
+            if (length == 0) escapeCode(0xFFFD);
+            else if (c == 0xC2 && second < 0xA0) escapeCode(second);
+            else out.append(text, i, length);
+            i += length ? length : 1;
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -122,14 +145,10 @@ std::string jsonString(const std::string& text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
+            if (c < 0x20 || c == 0x7F) escapeCode(c);
+            else out += static_cast<char>(c);
         }
+        ++i;
     }
     return out + '"';
 }

@@ -41,6 +41,11 @@ public:
 int fail(int status, const std::string& message);
 // Prints "velyra-cli: warning: <message>" on standard error.
 void warn(const std::string& message);
+// Both show control characters in the message escaped (cli/TerminalText.h).
+
+// A name or other text given on the command line must be UTF-8: a
+// UsageError naming `what` ("--forename") otherwise.
+void requireUtf8Text(const std::string& value, const std::string& what);
 
 // Takes "--name VALUE" (or "--name=VALUE") out of the arguments; false when
 // absent. An option given without its value is a UsageError, which names
@@ -73,7 +78,8 @@ std::string shellPath(const std::string& path);
 
 // Takes "--json": the listing verbs then print JSON in place of tab-separated lines.
 bool takeJson(Args& args);
-// A JSON string literal of UTF-8 text.
+// A JSON string literal of UTF-8 text; control characters (also DEL and C1)
+// escaped, a byte that is not UTF-8 as U+FFFD.
 std::string jsonString(const std::string& text);
 
 // The interface language codes the program knows ("en", "fr", ...), as --lang takes them.

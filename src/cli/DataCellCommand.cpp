@@ -1,4 +1,5 @@
 #include "cli/DataCellCommand.h"
+#include "cli/TerminalText.h"
 
 #include "cli/Confirmation.h"
 #include "cli/IncidentVerbs.h"
@@ -35,9 +36,9 @@ const char kHelp[] =
     "  info            transport, battery serial, clock (local time), usage counter (1/64 s),\n"
     "                  remaining capacity (1/64 s), volume, recording, backlight (s), metronome,\n"
     "                  self test, rechargeable\n"
-    "  list [--json]   its incidents: position (from 0, as in the program's list), name, start,\n"
-    "                  duration (s), kind (patient|selftest-passed|selftest-failed), event, ECG and\n"
-    "                  voice sectors; --json: an array of objects with the keys position, name,\n"
+    "  list [--json]   its incidents: position (from 1, as the program's list numbers them), name,\n"
+    "                  start, duration (s), kind (patient|selftest-passed|selftest-failed), event,\n"
+    "                  ECG and voice sectors; --json: an array of objects with the keys position, name,\n"
     "                  start, duration, kind, eventSectors, ecgSectors, voiceSectors ([first, last])\n"
     "  read POSITION   one incident: name, event records, ECG and voice samples,\n"
     "                  then its event list (time, mnemonic, sub-mnemonic, label, style);\n"
@@ -103,7 +104,7 @@ int info(DataCellLink& link) {
     settings.getSelfTest(selfTest);
     settings.isRechargeable(rechargeable);
     const auto yesNo = [](bool on) { return on ? "yes" : "no"; };
-    std::cout << "transport\t" << (link.isParallel() ? "parallel" : "usb") << "\nbattery serial\t" << serial
+    std::cout << "transport\t" << (link.isParallel() ? "parallel" : "usb") << "\nbattery serial\t" << terminalText(serial)
               << "\nclock\t" << localTimeText(link.readClock()) << "\nusage counter\t" << link.readUsageCounter()
               << "\nremaining capacity\t" << (capacityKnown ? std::to_string(remaining) : std::string("unknown"))
               << "\nvolume\t" << volume << (volumeValid ? "" : " (stored value out of range)") << "\nrecording\t"
@@ -116,8 +117,8 @@ int info(DataCellLink& link) {
 int list(const CardIncidentSource& source, bool json) {
     std::vector<std::string> objects;
     for (std::size_t i = 0; i < source.incidents().size(); ++i) {
-        if (json) objects.push_back(jsonListEntry(i, source.incidents()[i], true));
-        else printListLine(i, source.incidents()[i], true);
+        if (json) objects.push_back(jsonListEntry(i + 1, source.incidents()[i], true));
+        else printListLine(i + 1, source.incidents()[i], true);
     }
     if (json) printJsonList(objects);
     return kOk;

@@ -1,4 +1,5 @@
 #include "cli/EventsCommand.h"
+#include "cli/TerminalText.h"
 
 #include "cli/IncidentVerbs.h"
 
@@ -50,8 +51,8 @@ int runEvents(const Args& input) {
         for (std::size_t i = 0; i < events.size(); ++i) {
             const EventItem item = EventItem::decode(*catalogue, events[i]);
             std::cout << i << '\t' << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.code() << '\t'
-                      << item.parameter() << '\t' << item.mnemonic() << '\t' << item.subMnemonic() << '\t'
-                      << item.label() << '\t' << (item.listed() ? "true" : "false") << '\t' << item.style() << '\n';
+                      << item.parameter() << '\t' << terminalText(item.mnemonic()) << '\t'
+                      << terminalText(item.subMnemonic()) << '\t' << terminalText(item.label()) << '\t' << (item.listed() ? "true" : "false") << '\t' << item.style() << '\n';
         }
         return kOk;
     }

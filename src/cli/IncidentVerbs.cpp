@@ -6,7 +6,9 @@
 #include "events/EventTimeText.h"
 #include "events/Incident.h"
 #include "events/IncidentInfo.h"
+#include "cli/TerminalText.h"
 #include "storage/DateOfBirth.h"
+#include "storage/RecordFieldCheck.h"
 #include "storage/RecordSave.h"
 #include "storage/RecordsIndex.h"
 
@@ -34,7 +36,7 @@ std::string localTimeText(const wxDateTime& t) {
 }
 
 void printListLine(std::size_t position, const IncidentInfo& info, bool voiceSectors) {
-    std::cout << position << '\t' << info.name() << '\t' << localTimeText(info.startTime()) << '\t'
+    std::cout << position << '\t' << terminalText(info.name()) << '\t' << localTimeText(info.startTime()) << '\t'
               << info.durationSeconds() << '\t' << incidentKind(info) << '\t' << info.evtSector() << '-'
               << info.evtEnd() << '\t' << info.ecgSector() << '-' << info.ecgEnd();
     if (voiceSectors) std::cout << '\t' << info.spkSector() << '-' << info.spkEnd();
@@ -72,21 +74,24 @@ wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); 
 } // namespace
 
 int parsePosition(const std::string& position, int count, int& index) {
-    index = static_cast<int>(parseNumber(position, "POSITION", 0, std::numeric_limits<int>::max()));
+    // Numbered from 1, as the window's lists number them.
+    if (position == "0") throw UsageError("POSITION counts from 1, as the program's lists number incidents");
+    index = static_cast<int>(parseNumber(position, "POSITION", 1, std::numeric_limits<int>::max())) - 1;
     if (index >= count) return fail(kNotFound, "no incident at " + position);
     return kOk;
 }
 
 void printEventList(const Incident& incident) {
     for (const EventItem& item : incident.events())
-        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
-                  << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
+        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << terminalText(item.mnemonic()) << '\t'
+                  << terminalText(item.subMnemonic()) << '\t' << terminalText(item.label()) << '\t' << item.style()
+                  << '\n';
 }
 
 int reportReadIncident(Incident& incident, const IncidentInfo& info, const char* secondSignal,
                        std::size_t secondSamples, const PatientFields* patient) {
     incident.buildEventList();
-    std::cout << "name\t" << text(incident.name()) << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
+    std::cout << "name\t" << terminalText(incident.name()) << "\nrecords\t" << incident.rawEvents().size() << "\necg\t"
               << incident.ecg().size() << '\n' << secondSignal << '\t' << secondSamples << '\n';
     printEventList(incident);
     return patient ? saveAsRecord(incident, info, *patient) : kOk;
@@ -162,7 +167,11 @@ bool takePatientFields(Args& args, PatientFields& patient) {
                                                             {"--dob", &patient.dob},
                                                             {"--patient-id", &patient.patientId}};
     bool given = false;
-    for (const auto& [option, field] : fields) given = takeOption(args, option, *field) || given;
+    for (const auto& [option, field] : fields) {
+        if (!takeOption(args, option, *field)) continue;
+        requireUtf8Text(*field, option);
+        given = true;
+    }
     return given;
 }
 
@@ -172,6 +181,12 @@ wxString eventDateText(const wxDateTime& start) {
 }
 
 int saveRecord(Incident& incident, RecordEntry& entry, const std::string& type) {
+    // The options a field is typed with, in RecordEntry's order.
+    static const char* const kOptions[RecordEntry::kFieldCount] = {"", "--type", "--surname", "--forename",
+                                                                   "--dob", "--patient-id", "", ""};
+    if (const int field = FirstOverlongField(entry); field >= 0)
+        return fail(kUsage, std::string(kOptions[field]) + (*kOptions[field] ? ": " : "") +
+                                text(OverlongFieldMessage(field)));
     RecordsIndex index;
     const wxString typeName = fromUtf8(type);
     const SaveResult result = SaveIncidentRecord(incident, index, typeName, entry);

@@ -2,6 +2,7 @@
 
 #include "cli/ExportCommand.h"
 #include "cli/IncidentVerbs.h"
+#include "cli/TerminalText.h"
 #include "cli/TrashVerbs.h"
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
@@ -42,9 +43,9 @@ const char kHelp[] =
     "                        patient ID, event date and time, source identity; --json: an array of\n"
     "                        objects with the keys key, recordName, surname, forename, dateOfBirth,\n"
     "                        patientId, eventDateTime, sourceId. In index order unless sorted;\n"
-    "                        --filter: only the records holding every word of TEXT (any case) in\n"
-    "                        their record name, patient ID or name, event date (also as YYYY-MM-DD\n"
-    "                        or DD/MM/YYYY), device kind and serial, source identity or key;\n"
+    "                        --filter: only the records holding every word of TEXT (any case or\n"
+    "                        accents) in their record name, patient ID or name, event date (also as\n"
+    "                        YYYY-MM-DD or DD/MM/YYYY), device kind and serial, source identity or key;\n"
     "                        --sort name|id|date|patient|device: record numbers, IDs and dates by\n"
     "                        value, patients by surname then forename; ties keep index order and\n"
     "                        records without a known date or device come last (as in the window)\n"
@@ -75,7 +76,7 @@ std::string text(const wxString& s) { return std::string(s.utf8_str()); }
 wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 
 void showBox(const wxString& caption, const wxString& message) {
-    std::cerr << text(caption) << ": " << text(message) << '\n';
+    std::cerr << terminalLines(text(caption) + ": " + text(message)) << '\n';
 }
 
 // Archive dialogs answered from the command line.
@@ -130,7 +131,10 @@ struct ListQuery {
 ListQuery takeListQuery(Args& args) {
     ListQuery query;
     std::string value;
-    if (takeOption(args, "--filter", value)) query.filter = fromUtf8(value);
+    if (takeOption(args, "--filter", value)) {
+        requireUtf8Text(value, "--filter");
+        query.filter = fromUtf8(value);
+    }
     const bool descending = takeFlag(args, "--descending");
     if (takeOption(args, "--sort", value, "name, id, date, patient or device")) {
         if (!RecordColumnFromName(value, query.order.column))
@@ -157,7 +161,8 @@ int list(const RecordsIndex& index, bool json, const ListQuery& query) {
                 std::cout << (i ? "," : "") << jsonString(kEntryKeys[i]) << ':' << jsonString(text(entry.field(i)));
             std::cout << '}';
         } else {
-            for (int i = 0; i < RecordEntry::kFieldCount; ++i) std::cout << (i ? "\t" : "") << text(entry.field(i));
+            for (int i = 0; i < RecordEntry::kFieldCount; ++i)
+                std::cout << (i ? "\t" : "") << terminalText(entry.field(i));
             std::cout << '\n';
         }
         first = false;
@@ -171,7 +176,7 @@ int types(const RecordsIndex& index, bool json) {
     for (const wxString& type : index.GetRecordTypes()) {
         const wxString next = index.GetNextRecordName(type);
         if (json) lines.push_back("{\"type\":" + jsonString(text(type)) + ",\"next\":" + jsonString(text(next)) + "}");
-        else std::cout << text(type) << '\t' << text(next) << '\n';
+        else std::cout << terminalText(type) << '\t' << terminalText(next) << '\n';
     }
     if (!json) return kOk;
     std::cout << '[';
@@ -184,12 +189,13 @@ int types(const RecordsIndex& index, bool json) {
 // refused when the type exists.
 int addType(RecordsIndex& index, const Args& operands) {
     if (operands.size() != 1) return fail(kUsage, "records add-type takes NAME only");
+    requireUtf8Text(operands[0], "NAME");
     const wxString name = fromUtf8(operands[0]);
     const RecordTypeNameProblem problem = checkRecordTypeName(name);
     if (problem != RecordTypeNameProblem::None) return fail(kUsage, text(recordTypeNameMessage(problem, name)));
     if (!index.AddRecordType(name)) return fail(kRefused, "Record type already exists");
     if (!index.Save()) return fail(kUnreadable, "cannot write the records index");
-    std::cout << "added\t" << text(name) << '\t' << text(index.GetNextRecordName(name)) << '\n';
+    std::cout << "added\t" << terminalText(name) << '\t' << terminalText(index.GetNextRecordName(name)) << '\n';
     return kOk;
 }
 
@@ -216,12 +222,13 @@ int show(const RecordsIndex& index, const EventCatalogue& catalogue, const std::
         std::cout << (first ? "]}\n" : "\n]}\n");
         return kOk;
     }
-    std::cout << "record\t" << text(index.GetRecords()[position].recordName) << "\nsamples\t" << incident.ecg().size()
+    std::cout << "record\t" << terminalText(index.GetRecords()[position].recordName) << "\nsamples\t" << incident.ecg().size()
               << "\nsignals\t" << (incident.hasIcg() ? 2 : 1) << "\nvoice\t" << voiceSamples(incident.voiceFilePath())
               << '\n';
     for (const EventItem& item : incident.events())
-        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << item.mnemonic() << '\t'
-                  << item.subMnemonic() << '\t' << item.label() << '\t' << item.style() << '\n';
+        std::cout << EventTimeText(item.time(), kEcgSampleRate, true) << '\t' << terminalText(item.mnemonic())
+                  << '\t' << terminalText(item.subMnemonic()) << '\t' << terminalText(item.label()) << '\t'
+                  << item.style() << '\n';
     return kOk;
 }
 
@@ -251,7 +258,7 @@ int importArchive(RecordsIndex& index, const Args& operands) {
     RecordArchiver archiver(&index);
     const int rc = archiver.ImportRecords(ui);
     if (!index.Save()) return fail(kUnreadable, "cannot write the records index");
-    for (const wxString& line : archiver.AddedLines()) std::cout << text(line) << '\n';
+    for (const wxString& line : archiver.AddedLines()) std::cout << terminalText(line) << '\n';
     if (rc != RecordArchiver::kDone) return kUnreadable;
     // Every record skipped (the archiver has said why): nothing was imported.
     return archiver.AddedLines().empty() ? kRefused : kOk;
@@ -272,7 +279,8 @@ int saveSynthetic(Args& args) {
     const std::pair<const char*, std::string*> options[] = {
         {"--device", &o.device},   {"--serial", &o.serial},     {"--start", &o.start}, {"--type", &o.type},
         {"--surname", &o.surname}, {"--forename", &o.forename}, {"--dob", &o.dob},     {"--patient-id", &o.patientId}};
-    for (const auto& [name, value] : options) takeOption(args, name, *value);
+    for (const auto& [name, value] : options)
+        if (takeOption(args, name, *value)) requireUtf8Text(*value, name);
     const auto catalogue = takeCatalogue(args);
     if (!catalogue) return kFailure;
     if (!args.empty()) return fail(kUsage, "unknown argument " + args[0]);

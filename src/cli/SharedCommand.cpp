@@ -5,6 +5,7 @@
 #include "central/SharedRepository.h"
 #include "central/SharedSchema.h"
 #include "cli/TerminalPrompt.h"
+#include "cli/TerminalText.h"
 #include "storage/RecordsIndex.h"
 
 #include <unistd.h>
@@ -81,11 +82,12 @@ int exitStatus(const Status& status) {
 
 int report(const Status& status) { return status.ok() ? kOk : fail(exitStatus(status), status.message); }
 
-// Tabs and line breaks would break the one-record-a-line output.
+// Tabs and line breaks would break the one-record-a-line output; other
+// control characters from the server are shown escaped.
 std::string cell(std::string text) {
     for (char& c : text)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
+    return terminalText(text);
 }
 
 // A day of the calendar: 2026-02-31 is none, and the server would refuse it.
@@ -134,7 +136,7 @@ int push(PgConnection& connection, Args& args) {
     const Status stopped = shared.push(entries, deidentified, {}, [&](const SharedRepository::PushResult& r) {
         if (r.status.ok())
             std::cout << (r.alreadyThere ? "unchanged\t" : r.deidentifiedNow ? "de-identified\t" : "uploaded\t")
-                      << r.key << '\n';
+                      << cell(r.key) << '\n';
         else
             failed(r.status);
     });
@@ -149,7 +151,8 @@ int pull(PgConnection& connection, Args& args) {
     int result = kOk;
     const Status stopped = SharedRepository(connection).pull(args, index, {}, [&](const SharedRepository::PullResult& r) {
         if (r.status.ok()) {
-            std::cout << (r.alreadyThere ? "unchanged\t" : "downloaded\t") << r.key << '\t' << r.localName << '\n';
+            std::cout << (r.alreadyThere ? "unchanged\t" : "downloaded\t") << cell(r.key) << '\t' << cell(r.localName)
+                      << '\n';
             return;
         }
         const int code = fail(exitStatus(r.status), r.status.message);
@@ -185,11 +188,11 @@ int list(PgConnection& connection, Args& args) {
     const Status status = SharedRepository(connection).list(filter, rows, &more);
     if (!status.ok()) return report(status);
     for (const SharedRecordRow& r : rows)
-        std::cout << r.key << '\t' << cell(r.recordName) << '\t' << r.deviceKind << '\t' << cell(r.deviceSerial) << '\t'
-                  << r.incidentStart << '\t' << r.reviewState << '\t' << cell(r.reviewer) << '\t'
-                  << cell(r.reviewNote) << '\t' << cell(r.uploadedBy) << '\t' << r.uploadedAt << '\t'
-                  << (r.deidentified ? "yes" : "no") << '\n';
-    if (more) std::cerr << "more records follow: list the next page with --after " << rows.back().key << '\n';
+        std::cout << cell(r.key) << '\t' << cell(r.recordName) << '\t' << cell(r.deviceKind) << '\t'
+                  << cell(r.deviceSerial) << '\t' << cell(r.incidentStart) << '\t' << cell(r.reviewState) << '\t'
+                  << cell(r.reviewer) << '\t' << cell(r.reviewNote) << '\t' << cell(r.uploadedBy) << '\t'
+                  << cell(r.uploadedAt) << '\t' << (r.deidentified ? "yes" : "no") << '\n';
+    if (more) std::cerr << "more records follow: list the next page with --after " << cell(rows.back().key) << '\n';
     return kOk;
 }
 
@@ -202,7 +205,7 @@ int review(PgConnection& connection, Args& args) {
     std::string normal;
     if (!normaliseReviewState(state, normal)) return fail(kUsage, "--state must be new, in-review or reviewed");
     const Status status = SharedRepository(connection).review(args[0], normal, hasNote ? &note : nullptr);
-    if (status.ok()) std::cout << args[0] << '\t' << normal << '\n';
+    if (status.ok()) std::cout << cell(args[0]) << '\t' << normal << '\n';
     return report(status);
 }
 
@@ -252,8 +255,8 @@ int audit(PgConnection& connection, Args& args) {
     // Rows of other organisations are there for the chain alone.
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const AuditRow& r) { return !r.shown; }), rows.end());
     for (const AuditRow& r : rows)
-        std::cout << r.id << '\t' << r.at << '\t' << cell(r.actor) << '\t' << r.key << '\t' << r.action << '\t'
-                  << cell(r.detail) << '\n';
+        std::cout << cell(r.id) << '\t' << cell(r.at) << '\t' << cell(r.actor) << '\t' << cell(r.key) << '\t'
+                  << cell(r.action) << '\t' << cell(r.detail) << '\n';
     return kOk;
 }
 

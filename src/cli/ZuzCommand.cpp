@@ -1,4 +1,5 @@
 #include "cli/ZuzCommand.h"
+#include "cli/TerminalText.h"
 
 #include "cli/Confirmation.h"
 #include "cli/IncidentVerbs.h"
@@ -32,9 +33,9 @@ const char kHelp[] =
     "                 [--catalogue FILE | --lang CODE]\n"
     "verbs:\n"
     "  info            serial, software version and clock (local time) of the ZUZ\n"
-    "  list [--json]   its incidents: position (from 0, as in the program's list), name, start,\n"
-    "                  duration (s), kind (patient|selftest-passed|selftest-failed), event sectors,\n"
-    "                  ECG sectors; --json: an array of objects with the keys position, name,\n"
+    "  list [--json]   its incidents: position (from 1, as the program's list numbers them), name,\n"
+    "                  start, duration (s), kind (patient|selftest-passed|selftest-failed),\n"
+    "                  event sectors, ECG sectors; --json: an array of objects with the keys position, name,\n"
     "                  start, duration, kind, eventSectors, ecgSectors ([first, last])\n"
     "  read POSITION   one incident: name, event records, ECG and ICG samples,\n"
     "                  then its event list (time, mnemonic, sub-mnemonic, label, style)\n"
@@ -54,8 +55,8 @@ const char kHelp[] =
     "                  metronome=on|off, language=NUMBER: only when something changes, and then\n"
     "                  after the program's password, as the window does\n"
     "  test [POSITION] [--yes]\n"
-    "                  without POSITION the diagnostic tests: position (from 0, as in the\n"
-    "                  program's list), name, description, who is needed (none|human);\n"
+    "                  without POSITION the diagnostic tests: position (from 1), name,\n"
+    "                  description, who is needed (none|human);\n"
     "                  with it, runs that test and prints the window's outcome; tests that\n"
     "                  need someone at the ZUZ are refused; --yes answers the charge-up\n"
     "                  test's warning\n"
@@ -105,8 +106,8 @@ int connect(bool emulate, const std::string& firmware, long long clockOffset, co
 int list(PadIncidentSource& source, bool json) {
     std::vector<std::string> objects;
     for (std::size_t i = 0; i < source.incidents().size(); ++i) {
-        if (json) objects.push_back(jsonListEntry(i, source.incidents()[i], false));
-        else printListLine(i, source.incidents()[i], false);
+        if (json) objects.push_back(jsonListEntry(i + 1, source.incidents()[i], false));
+        else printListLine(i + 1, source.incidents()[i], false);
     }
     if (json) printJsonList(objects);
     return kOk;
@@ -134,7 +135,7 @@ int dump(PadLink& link, const std::string& file) {
     std::ofstream out(shellPath(file), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (!out.flush()) return fail(kFailure, "cannot write " + file);
-    std::cout << "serial\t" << link.getSerialNumber() << "\nbytes\t" << image.size() << "\nfile\t" << file << '\n';
+    std::cout << "serial\t" << terminalText(link.getSerialNumber()) << "\nbytes\t" << image.size() << "\nfile\t" << file << '\n';
     return kOk;
 }
 
@@ -218,7 +219,7 @@ int erase(PadLink& link, PadIncidentSource& source, const EraseGate& gate) {
     if (result != zuz::kOk)
         return fail(kUnreachable, "A device error occurred while erasing the memory. If this problem persists, "
                                   "device service may be required. DO NOT USE ZUZ UNTIL SUCCESSFULLY ERASED");
-    std::cout << "erased\t" << link.getSerialNumber() << '\n';
+    std::cout << "erased\t" << terminalText(link.getSerialNumber()) << '\n';
     std::cerr << "Erase Status: Events successfully erased\n";
     return kOk;
 }
@@ -290,7 +291,7 @@ int runZuz(const Args& input) {
         wxDateTime clock;
         if (link.getSoftwareVersion(version) != zuz::kOk) return fail(kUnreachable, "cannot read the software version");
         if (link.readClock(clock) != zuz::kOk) return fail(kUnreachable, "cannot read the clock");
-        std::cout << "serial\t" << link.getSerialNumber() << "\nsoftware\t" << int(version[0]) << '.'
+        std::cout << "serial\t" << terminalText(link.getSerialNumber()) << "\nsoftware\t" << int(version[0]) << '.'
                   << int(version[1]) << '.' << int(version[2]) << "\nclock\t" << localTimeText(clock) << '\n';
         return kOk;
     }

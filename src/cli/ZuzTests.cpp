@@ -67,14 +67,16 @@ private:
 int listTests() {
     const std::vector<DiagnosticTest> tests = makeDiagnosticTests();
     for (std::size_t i = 0; i < tests.size(); ++i)
-        std::cout << i << '\t' << text(tests[i].name) << '\t' << text(tests[i].description) << '\t'
+        std::cout << i + 1 << '\t' << text(tests[i].name) << '\t' << text(tests[i].description) << '\t'
                   << (needsSomeone(tests[i]) ? "human" : "none") << '\n';
     return kOk;
 }
 
 int checkTestPosition(const std::string& position) {
     const std::vector<DiagnosticTest> tests = makeDiagnosticTests();
-    const long long index = parseNumber(position, "POSITION", 0, static_cast<long long>(tests.size()) - 1);
+    // Numbered from 1, as the incidents are.
+    if (position == "0") throw UsageError("POSITION counts from 1");
+    const long long index = parseNumber(position, "POSITION", 1, static_cast<long long>(tests.size())) - 1;
     const DiagnosticTest& test = tests[static_cast<std::size_t>(index)];
     if (needsSomeone(test))
         return -fail(kRefused, text(test.name) + " needs someone at the ZUZ to press the key while it runs: "
@@ -84,7 +86,7 @@ int checkTestPosition(const std::string& position) {
 
 int runTest(PadLink& link, int position, bool yes) {
     const DiagnosticTest test = makeDiagnosticTests()[static_cast<std::size_t>(position)];
-    std::cout << "test\t" << position << '\t' << text(test.name) << '\n';
+    std::cout << "test\t" << position + 1 << '\t' << text(test.name) << '\n';
     ConsoleTestView view(yes);
     int result = 0;
     {

@@ -8,6 +8,7 @@
 #include "cli/FormatEcgCommand.h"
 #include "cli/RecordsCommand.h"
 #include "cli/SharedCommand.h"
+#include "cli/TerminalText.h"
 #include "cli/SynthCommand.h"
 #include "cli/ZuzCommand.h"
 #include "devices/ConsoleLines.h"
@@ -45,7 +46,7 @@ const char kHelp[] =
     "Files named on the command line are relative to the shell's folder; the working folder\n"
     "(--workdir, default the current one) holds the program's own files (Repository, the\n"
     "records index, ZelOptions, memory images). Results go to standard output, every message\n"
-    "to standard error. Positions in listings count from 0, as in the program's lists.\n"
+    "to standard error. Positions in listings count from 1, as the program's lists number incidents.\n"
     "--json on card list, zuz list, datacell list, records list, show and types, and on every\n"
     "analyse verb, prints JSON.\n"
     "Exit status: 0 success, 1 not found, 2 usage, 3 input file missing or unreadable (or an\n"
@@ -109,6 +110,15 @@ int run(velyra::cli::Args& args) {
     return fail(kUsage, "unknown group " + group);
 }
 
+// Log lines quote names from archives, records and devices: shown escaped as every other output.
+class TerminalLog : public wxLogStderr {
+protected:
+    void DoLogText(const wxString& message) override {
+        const wxScopedCharBuffer utf8 = message.utf8_str();
+        wxLogStderr::DoLogText(wxString::FromUTF8(velyra::cli::terminalLines(std::string(utf8.data(), utf8.length()))));
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +126,7 @@ int main(int argc, char** argv) {
     wxInitializer initializer;
     if (!initializer.IsOk()) return fail(kUnreadable, "cannot initialise");
     wxLog::SetLogLevel(wxLOG_Warning); // the program log's notes would clutter scripts
+    delete wxLog::SetActiveTarget(new TerminalLog);
     // Standard output carries results only; the device links' console lines are diagnostics.
     velyra::setConsoleStream(stderr);
 

@@ -2,6 +2,7 @@
 
 #include "storage/DateOfBirth.h"
 #include "storage/NewRecordTypeDialog.h"
+#include "storage/RecordFieldCheck.h"
 #include "storage/RecordSave.h"
 #include "storage/RecordsIndex.h"
 
@@ -126,6 +127,14 @@ bool PatientDetailsDialog::TakeValues() {
         return false;
     }
     birth->ChangeValue(dateOfBirth);
+    // Fields of the dialog in RecordEntry's order: surname, forename, D.O.B., patient ID.
+    static const int kEntryField[4] = {2, 3, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+        if (fields_[i]->GetValue().length() <= RecordFieldLimit(kEntryField[i])) continue;
+        wxMessageBox(OverlongFieldMessage(kEntryField[i]), _("Input Error"), wxOK | wxICON_WARNING, this);
+        fields_[i]->SetFocus();
+        return false;
+    }
     values_[0] = types_->GetStringSelection();
     for (int i = 0; i < 4; ++i) values_[i + 1] = fields_[i]->GetValue();
     values_[5] = eventDate_->GetValue();

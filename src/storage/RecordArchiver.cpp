@@ -4,8 +4,10 @@
 #include "storage/OldEventFile.h"
 #include "storage/ParallelDeflate.h"
 #include "storage/RecordCheck.h"
+#include "storage/RecordFieldCheck.h"
 #include "storage/RecordLimits.h"
 #include "storage/RecordStaging.h"
+#include "storage/RecordTypeName.h"
 #include "storage/ZipArchiveWriter.h"
 #include "storage/ZipDirectory.h"
 #include "storage/ZipEntryInflater.h"
@@ -542,7 +544,23 @@ int RecordArchiver::ImportRecords(ArchiveUserInterface& ui) {
         }
 
         const RecordEntry& read = *detailsOf[key];
-        const wxString type = read.recordType();
+        // The bounds of a record typed here: the index must read every entry back.
+        // (Its record name is given anew here.)
+        RecordEntry bounded = read;
+        bounded.recordName.clear();
+        if (const int field = FirstOverlongField(bounded); field >= 0) {
+            dropRecord(wxString::Format("its %s is longer than %zu characters", RecordFieldName(field),
+                                        RecordFieldLimit(field)));
+            continue;
+        }
+        wxString type = read.recordType();
+        // A type new here is created only as the New Record Type entry would
+        // create it; a record of another type goes under the default type.
+        if (index_->GetNextRecordName(type).empty() && checkRecordTypeName(type) != RecordTypeNameProblem::None) {
+            wxLogMessage("%s", "Record " + key + " has the record type \"" + type +
+                                   "\", which cannot be created here; it is entered as " + _("Subject"));
+            type = _("Subject");
+        }
         if (index_->GetNextRecordName(type).empty()) {
             if (newTypes >= limits::kImportNewTypes) {
                 typesRefused = true;

@@ -84,19 +84,48 @@ std::string formatRecordLine(const RecordEntry& entry) {
     return line;
 }
 
+void RecordLineReader::keepRefused(RefusedSink sink, std::size_t keepBytes) {
+    refusedSink_ = std::move(sink);
+    keepBytes_ = keepBytes;
+}
+
 void RecordLineReader::feed(const char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         const char c = bytes[i];
         if (c == '\r' || c == '\n') {
             endLine();
         } else if (!tooLong_) {
-            if (line_.size() < limits::kIndexLineBytes) line_ += c;
-            else tooLong_ = true; // the rest of the line is skipped unread
+            if (line_.size() < limits::kIndexLineBytes) {
+                line_ += c;
+            } else {
+                tooLong_ = true; // the rest of the line is not parsed
+                if (refusedSink_ && !refusedLost_) longLine_.swap(line_);
+                line_.clear();
+                if (refusedSink_ && !refusedLost_) longLine_ += c;
+            }
+        } else if (refusedSink_ && !refusedLost_) {
+            if (longLine_.size() < keepBytes_) {
+                longLine_ += c;
+            } else {
+                refusedLost_ = true;
+                std::string().swap(longLine_);
+            }
         }
     }
 }
 
 void RecordLineReader::finish() { endLine(); }
+
+void RecordLineReader::refuse(std::string& line) {
+    ++refused_;
+    if (!refusedSink_ || refusedLost_) return;
+    if (line.size() > keepBytes_) {
+        refusedLost_ = true;
+        return;
+    }
+    keepBytes_ -= line.size();
+    refusedSink_(std::move(line));
+}
 
 void RecordLineReader::endLine() {
     const bool tooLong = tooLong_;
@@ -104,12 +133,14 @@ void RecordLineReader::endLine() {
     std::string line;
     line.swap(line_);
     if (tooLong) {
-        ++refused_;
+        std::string whole;
+        whole.swap(longLine_);
+        refuse(whole);
         return;
     }
     if (line.empty()) return;
     if (line.find('\0') != std::string::npos) {
-        ++refused_;
+        refuse(line);
         return;
     }
     RecordEntry entry;
@@ -124,7 +155,7 @@ void RecordLineReader::endLine() {
         if (last > first && line[last - 1] == '"') --last;
         if (last > first && line[first] == '"') ++first;
         if (fieldIndex == RecordEntry::kFieldCount || last - first > limits::kIndexFieldBytes) {
-            ++refused_;
+            refuse(line);
             return;
         }
         entry.field(fieldIndex++) = fromFileText(line.data() + first, last - first);

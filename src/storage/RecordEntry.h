@@ -52,19 +52,31 @@ std::string formatRecordLine(const RecordEntry& entry);
 class RecordLineReader {
 public:
     using Sink = std::function<void(RecordEntry&&)>;
+    // A refused line as it was read, without its line end.
+    using RefusedSink = std::function<void(std::string&&)>;
     explicit RecordLineReader(Sink sink) : sink_(std::move(sink)) {}
+    // Hands each refused line whole to the sink, as long as the refused lines
+    // together stay within keepBytes; past that none is handed on and
+    // refusedLost() is true.
+    void keepRefused(RefusedSink sink, std::size_t keepBytes);
     void feed(const char* bytes, std::size_t size);
     // Takes a last line without a line end.
     void finish();
     std::size_t refusedLines() const { return refused_; }
+    bool refusedLost() const { return refusedLost_; }
 
 private:
     void endLine();
+    void refuse(std::string& line);
 
     Sink sink_;
+    RefusedSink refusedSink_;
+    std::size_t keepBytes_ = 0;
     std::string line_;
+    std::string longLine_; // a line past the longest entry, kept for the refused sink
     bool tooLong_ = false;
     std::size_t refused_ = 0;
+    bool refusedLost_ = false;
 };
 std::vector<RecordEntry> parseRecordLines(const std::string& bytes, std::size_t* refusedLines = nullptr);
 

@@ -28,6 +28,25 @@ constexpr std::size_t kIndexLineBytes = 8 * (kIndexFieldBytes + 3);
 constexpr std::int64_t kDetailsBytes = 16 * 1024 * 1024;
 // Record keys are device names of letters, digits and underscores.
 constexpr std::size_t kKeyLength = 64;
+
+// What a field may hold when it is entered: typed in the window or on the
+// command line, imported from an archive or pulled from the shared
+// repository. Counted in characters; at four UTF-8 bytes each the longest
+// fills at most half an index field, so every entry taken is read
+// back whole.
+constexpr std::size_t kPatientFieldChars = 128; // surname, forename, date of birth, patient ID
+constexpr std::size_t kEventDateChars = 100;    // the event date and time text
+constexpr std::size_t kSourceIdChars = 128;     // the source identity
+constexpr std::size_t kTypeNameChars = 60;      // a record type; its record names add four digits
+constexpr std::size_t kUtf8BytesPerChar = 4;
+static_assert(kPatientFieldChars * kUtf8BytesPerChar <= kIndexFieldBytes / 2);
+static_assert(kSourceIdChars * kUtf8BytesPerChar <= kIndexFieldBytes / 2);
+static_assert(kEventDateChars * kUtf8BytesPerChar <= kIndexFieldBytes / 2);
+static_assert((kTypeNameChars + 4) * kUtf8BytesPerChar <= kIndexFieldBytes / 2);
+static_assert(kKeyLength * kUtf8BytesPerChar <= kIndexFieldBytes / 2);
+// Bytes of the refused lines of "cache.db" kept to be written back as they
+// were; a file with more is not rewritten at all.
+constexpr std::size_t kKeptIndexLineBytes = 16 * 1024 * 1024;
 // Records one import may take, and record types it may create.
 constexpr int kImportRecords = 10000;
 constexpr int kImportNewTypes = 20;

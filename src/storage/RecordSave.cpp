@@ -1,6 +1,7 @@
 #include "storage/RecordSave.h"
 
 #include "events/Incident.h"
+#include "storage/RecordFieldCheck.h"
 #include "storage/RecordStaging.h"
 #include "storage/RecordsIndex.h"
 
@@ -19,6 +20,8 @@ SaveResult SaveIncidentRecord(Incident& incident, RecordsIndex& index, const wxS
     if (index.GetNextRecordName(type).empty()) return SaveResult::UnknownType;
     if (index.IsTypeFull(type)) return SaveResult::TypeFull;
     entry.recordName = index.GetNextRecordName(type);
+    // The callers tell which field; this keeps a record the index could not read back from being written.
+    if (FirstOverlongField(entry) >= 0) return SaveResult::IndexRefused;
 
     // A voice only held in memory (a device read from the command line) is saved too.
     if (incident.hasVoice() && !incident.voice().empty() && incident.voiceFilePath().empty() &&

@@ -1,5 +1,7 @@
 #include "storage/RecordsIndex.h"
 
+#include "storage/RecordFieldCheck.h"
+#include "storage/RecordLimits.h"
 #include "storage/RecordSave.h"
 #include "storage/RecordStaging.h"
 #include "storage/RecordTrash.h"
@@ -102,8 +104,11 @@ void RecordsIndex::Load() {
             wxLogError("Couldn't create %s", kTypesFile);
     }
 
+    keptLines_.clear();
     if (fileOrFolderExists(kRecordsFile)) {
         RecordLineReader reader([&](RecordEntry&& entry) { records_.push_back(std::move(entry)); });
+        reader.keepRefused([&](std::string&& line) { keptLines_.push_back({records_.size(), std::move(line)}); },
+                           limits::kKeptIndexLineBytes);
         if (!readFileInPieces(kRecordsFile, [&](const char* data, std::size_t size) { reader.feed(data, size); })) {
             wxLogError("Couldn't read %s; it is left unchanged", kRecordsFile);
             recordsUnreadable_ = true;
@@ -113,6 +118,13 @@ void RecordsIndex::Load() {
             // Kept as they are: a line is only dropped from the file by a change the user makes.
             wxLogError("%s", wxString::Format("Refused %zu lines of %s: too long, or a tab or NUL inside a field",
                                               reader.refusedLines(), kRecordsFile));
+        }
+        if (reader.refusedLost()) {
+            // Too much to hold: rather than write the file without those lines, it is not written at all.
+            wxLogError("%s", wxString::Format("%s holds more refused lines than can be kept; it is left unchanged",
+                                              kRecordsFile));
+            keptLines_.clear();
+            recordsUnreadable_ = true;
         }
     } else {
         wxLogMessage("CREATE");
@@ -155,7 +167,11 @@ bool RecordsIndex::Save() {
     }
     if (recordsChanged_) {
         std::string content;
-        for (const RecordEntry& entry : records_) content += formatRecordLine(entry);
+        std::vector<KeptLine>::const_iterator kept = keptLines_.begin();
+        for (std::size_t i = 0; i <= records_.size(); ++i) {
+            for (; kept != keptLines_.end() && kept->after == i; ++kept) content += kept->bytes + '\n';
+            if (i < records_.size()) content += formatRecordLine(records_[i]);
+        }
         if (saveFile(kRecordsFile, recordsUnreadable_, content))
             recordsChanged_ = false;
         else
@@ -217,6 +233,8 @@ int RecordsIndex::AddRecord(const RecordEntry& entry) {
     const wxString type = entry.recordType();
     RecordTypeEntry* typeEntry = findType(type);
     if (!typeEntry || typeEntry->count >= kLastRecordNumber || entry.recordName != GetNextRecordName(type)) return -2;
+    // An entry "cache.db" could not read back is never written to it.
+    if (FirstOverlongField(entry) >= 0) return -3;
     ++typeEntry->count;
     typesChanged_ = true;
     RecordEntry stored = entry;
@@ -232,6 +250,8 @@ bool RecordsIndex::RemoveRecordAt(int position) {
     if (position < 0 || position >= static_cast<int>(records_.size())) return false;
     const wxString type = records_[position].recordType();
     records_.erase(records_.begin() + position);
+    for (KeptLine& line : keptLines_)
+        if (line.after > static_cast<std::size_t>(position)) --line.after;
     recordsChanged_ = true;
     for (const RecordEntry& entry : records_)
         if (entry.recordType() == type) return true; // numbers of a living type are never reused

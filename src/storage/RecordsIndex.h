@@ -31,7 +31,9 @@ public:
     // Reads both files, or creates the missing ones (at once or by the next
     // Save, as the index was constructed). A file that exists but
     // cannot be read whole is logged and left untouched by Save for this run,
-    // so what could not be read is never overwritten with less.
+    // so what could not be read is never overwritten with less. Lines of
+    // "cache.db" that are refused (too long, a NUL, a tab inside a field) are
+    // kept and written back unchanged in their place by Save.
     void Load();
     // Rewrites each changed file through a temporary file, so the previous
     // file survives a failed write whole. A file that could not be written
@@ -56,7 +58,8 @@ public:
     // Position of the first entry with the key, or -1.
     int FindRecord(const wxString& key) const;
     // 0 when added; -2 when the record name is not its registered type's next
-    // name (a full type has none). Tabs and line breaks in the fields, which "cache.db" cannot hold,
+    // name (a full type has none); -3 when a field is longer than an entry may
+    // hold (RecordFieldCheck.h). Tabs and line breaks in the fields, which "cache.db" cannot hold,
     // become blanks.
     int AddRecord(const RecordEntry& entry);
     // Removes the first entry with the key; false when there is none. When it
@@ -79,8 +82,16 @@ private:
     const RecordTypeEntry* findType(const wxString& type) const;
     bool saveFile(const char* name, bool unreadable, const std::string& content);
 
+    // A line of "cache.db" this version could not read: written back as it
+    // was, after the entries that came before it.
+    struct KeptLine {
+        std::size_t after; // entries before it
+        std::string bytes;
+    };
+
     std::vector<RecordTypeEntry> types_;
     std::vector<RecordEntry> records_;
+    std::vector<KeptLine> keptLines_;
     bool typesChanged_ = false;
     bool recordsChanged_ = false;
     bool typesUnreadable_ = false;

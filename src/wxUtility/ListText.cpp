@@ -1,5 +1,7 @@
 #include "wxUtility/ListText.h"
 
+#include "wxUtility/LetterFolding.h"
+
 #include <wx/tokenzr.h>
 
 namespace velyra {
@@ -33,10 +35,11 @@ wxString fold(const wxString& text) {
 } // namespace
 
 bool MatchesAllWords(const std::vector<wxString>& fields, const wxString& filter) {
+    wxStringTokenizer words(FoldedForSearch(filter), " \t\r\n", wxTOKEN_STRTOK);
+    if (!words.HasMoreTokens()) return true;
     std::vector<wxString> lowered;
     lowered.reserve(fields.size());
-    for (const wxString& field : fields) lowered.push_back(fold(field));
-    wxStringTokenizer words(fold(filter), " \t\r\n", wxTOKEN_STRTOK);
+    for (const wxString& field : fields) lowered.push_back(FoldedForSearch(field));
     while (words.HasMoreTokens()) {
         const wxString word = words.GetNextToken();
         bool found = false;

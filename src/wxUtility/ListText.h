@@ -9,8 +9,9 @@ namespace velyra {
 // How lists find and order their rows, the same in the window and on the
 // command line.
 
-// True when every blank-separated word of filter occurs, ignoring case (also
-// of accented, Greek and Cyrillic letters), in at least one of the fields. An empty or blank filter matches everything.
+// True when every blank-separated word of filter occurs in at least one of
+// the fields, ignoring case and accents ("ozturk" finds "Öztürk";
+// LetterFolding.h). An empty or blank filter matches everything.
 bool MatchesAllWords(const std::vector<wxString>& fields, const wxString& filter);
 
 // Orders texts as people read them: case ignored, runs of digits by their

@@ -301,6 +301,33 @@ TEST_F(SavedRecordsPage, ColumnClickSortsAndTheFilterFinds) {
     EXPECT_EQ((std::vector<wxString>{"Subject0003", "Subject0001"}), names()); // still by surname: Moe, Roe
 }
 
+// The Find box matches letters without their accents and case, and says so
+// when it finds nothing.
+TEST_F(SavedRecordsPage, FindIgnoresAccentsAndSaysWhenNothingMatches) {
+    saveRecord("AED11", wxString::FromUTF8("Öztürk"), wxString::FromUTF8("Çelik"));
+    saveRecord("AED22", wxString::FromUTF8("Müller"), "Ann");
+    frame_->ShowPage(PageState::SavedRecords);
+    const struct {
+        const char* typed;
+        std::vector<wxString> shown;
+        bool noMatch;
+    } cases[] = {
+        {"ozturk", {"Subject0001"}, false},
+        {"OZTURK celik", {"Subject0001"}, false},
+        {"muller", {"Subject0002"}, false},
+        {"", {"Subject0001", "Subject0002"}, false},
+        {"schmidt", {}, true},
+        {"   ", {"Subject0001", "Subject0002"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frame_->savedFilter()->SetValue(wxString::FromUTF8(c.typed)); // as typed
+        EXPECT_EQ(c.shown, names());
+        EXPECT_EQ(c.noMatch, frame_->savedNoMatch()->IsShown());
+    }
+    EXPECT_EQ("No records match", frame_->savedNoMatch()->GetLabel());
+}
+
 // The window can be made larger and maximised; the list takes the room, and
 // the size the page needs stays the least the window can have.
 TEST_F(SavedRecordsPage, ResizingGrowsTheListAndKeepsTheLeastSize) {

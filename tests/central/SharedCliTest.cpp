@@ -74,6 +74,45 @@ TEST_F(SharedCliTest, SavedRescueTravelsBetweenWorkstationsByteForByte) {
     EXPECT_NE(r.out.find("\treview change\tnew -> reviewed: good CPR\n"), std::string::npos) << r.out;
 }
 
+// What another workstation put on the server is printed escaped, and a record
+// type it names is created here only as the New Record Type entry would.
+TEST_F(SharedCliTest, ServerTextsAreShownEscapedAndPulledTypesKeepTheEntryRules) {
+    saveLocally("ambulance", kKey, recordFiles(kKey, 1));
+    // An uploader's own index naming the record as a path.
+    const std::string index = workstation("ambulance") + "/cache.db";
+    std::string entries = readFile(index);
+    entries.replace(entries.find("Subject0001"), 11, "../../etc0001");
+    writeFile(index, entries);
+    Result r = cli("ambulance", std::string("shared push ") + kKey);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    r = cli("office", std::string("shared review ") + kKey + " --state reviewed --note \"$(printf 'ok\\033]0;owned\\007\\033[2J')\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const struct {
+        std::string arguments;
+        std::string shown;
+    } cases[] = {
+        {"shared list", std::string(kKey) + "\t../../etc0001\tAED\t"},
+        {"shared list", "\treviewed\t"},
+        {"shared list", "\tok\\x1b]0;owned\\x07\\x1b[2J\t"},
+        {std::string("shared audit --record ") + kKey, "\treview change\tnew -> reviewed: ok\\x1b]0;owned\\x07\\x1b[2J\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        r = cli("office", c.arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+    }
+
+    r = cli("office", std::string("shared pull ") + kKey);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("downloaded\t") + kKey + "\tSubject0001\n");
+    EXPECT_EQ(readFile(workstation("office") + "/cache.index").find("etc"), std::string::npos);
+    EXPECT_NE(readFile(workstation("office") + "/cache.db").find("\"Subject0001\""), std::string::npos);
+}
+
 TEST_F(SharedCliTest, ExitStatusesTellScriptsWhatWentWrong) {
     createLogin("rita_rev", "reviewer");
     saveLocally("ws", kKey, recordFiles(kKey, 1));

@@ -71,25 +71,26 @@ TEST(AnalyseCli, EachSourceAnalysesWhatItsReadReads) {
     test::expectCliCases(dir, "card", {{"make card --incidents 2", 0, "incidents\t2"}});
     test::expectCliCases(dir, "records", {{"save --synth --device zuz --surname Doe", 0, "saved\tSubject0001"}});
     test::expectCliCases(dir, "zuz", {
-        {"analyse 1 --emulate", 0, "impedance\tyes\ncompressions\t"},
-        {"analyse 1 --emulate", 0, "\nshock\t2\t"},
-        {"analyse 1 --emulate --json", 0, "{\"incident\":\"ZUZ12345678270226143005\",\"impedance\":true,"},
+        {"analyse 2 --emulate", 0, "impedance\tyes\ncompressions\t"},
+        {"analyse 2 --emulate", 0, "\nshock\t2\t"},
+        {"analyse 2 --emulate --json", 0, "{\"incident\":\"ZUZ12345678270226143005\",\"impedance\":true,"},
         {"analyse 7 --emulate", 1, "no incident at 7"},
+        {"analyse 0 --emulate", 2, "POSITION counts from 1"},
         {"analyse x --emulate", 2, "POSITION"},
         {"analyse --emulate", 2, "takes one argument"},
-        {"read 1 --emulate --json", 2, "--json goes with zuz analyse"},
+        {"read 2 --emulate --json", 2, "--json goes with zuz analyse"},
     });
     test::expectCliCases(dir, "datacell", {
-        {"analyse 0 --emulate usb", 0, "impedance\tno (compressions not measurable)\n"},
-        {"analyse 0 --emulate usb", 0, "\nshock\t1\t42.00 s\t150J\tpre -\tpost -\t"},
-        {"analyse 0 --emulate parallel --json", 0, "\"impedance\":false,\"compressions\":[],"},
+        {"analyse 1 --emulate usb", 0, "impedance\tno (compressions not measurable)\n"},
+        {"analyse 1 --emulate usb", 0, "\nshock\t1\t42.00 s\t150J\tpre -\tpost -\t"},
+        {"analyse 1 --emulate parallel --json", 0, "\"impedance\":false,\"compressions\":[],"},
         {"analyse 9 --emulate usb", 1, "no incident at 9"},
     });
     test::expectCliCases(dir, "card", {
-        {"analyse card 1", 0, "impedance\tyes\n"},
-        {"analyse card 1 --json", 0, "\"impedance\":true"},
+        {"analyse card 2", 0, "impedance\tyes\n"},
+        {"analyse card 2 --json", 0, "\"impedance\":true"},
         {"analyse card", 2, "takes DIR and POSITION"},
-        {"analyse nowhere 0", 3, "no HXU card"},
+        {"analyse nowhere 1", 3, "no HXU card"},
     });
     test::expectCliCases(dir, "records", {
         {"analyse ZUZ12345678010326143005", 0, "compressions\t"},
@@ -102,14 +103,14 @@ TEST(AnalyseCli, EachSourceAnalysesWhatItsReadReads) {
 
 TEST(AnalyseCli, JsonHasExactlyTheReviewKeys) {
     test::TempWorkDir dir;
-    const json zuz = jsonOf(test::runCommand(kCli + dir.path() + " zuz analyse 1 --emulate --json" + kCatalogue));
+    const json zuz = jsonOf(test::runCommand(kCli + dir.path() + " zuz analyse 2 --emulate --json" + kCatalogue));
     expectReviewShape(zuz);
     EXPECT_GT(zuz["summary"]["count"].get<int>(), 100);
     EXPECT_EQ(zuz["shocks"].size(), 2u);
     EXPECT_EQ(zuz["shocks"][0]["energy"], "150J");
 
     // Without impedance the CPR figures are not measurable: null, not zero.
-    const json cell = jsonOf(test::runCommand(kCli + dir.path() + " datacell analyse 0 --emulate usb --json" + kCatalogue));
+    const json cell = jsonOf(test::runCommand(kCli + dir.path() + " datacell analyse 1 --emulate usb --json" + kCatalogue));
     expectReviewShape(cell);
     EXPECT_TRUE(cell["summary"]["ccf"].is_null());
     EXPECT_TRUE(cell["times"]["first_compression"].is_null());

@@ -28,12 +28,13 @@ TEST(CardCommand, MakeListReadSaveConfig) {
     const Case cases[] = {
         {"make " + card + " --incidents 3 --serial 24681357", 0, "incidents\t3\n"},
         {"list " + card, 0,
-         "1\tHXU24681357280226143005\t2026-02-28\t14:30:05\t249\tno\t-\t2-4\t11-177\n"
-         "2\tHXU24681357010326143005\t2026-03-01\t14:30:05\t15\tyes\tfailed\t5-6\t178-188\n"},
-        {"read " + card + " 1", 0, "name\tHXU24681357280226143005\nrecords\t150\necg\t42752\nicg\t42752\n"},
-        {"read " + card + " 1 --save --surname Doe --patient-id P7", 0, "saved\tSubject0001\n"},
-        {"read " + card + " 1 --save", 5, "already exists"},
-        {"read " + card + " 3", 1, "no incident at 3"},
+         "2\tHXU24681357280226143005\t2026-02-28\t14:30:05\t249\tno\t-\t2-4\t11-177\n"
+         "3\tHXU24681357010326143005\t2026-03-01\t14:30:05\t15\tyes\tfailed\t5-6\t178-188\n"},
+        {"read " + card + " 2", 0, "name\tHXU24681357280226143005\nrecords\t150\necg\t42752\nicg\t42752\n"},
+        {"read " + card + " 2 --save --surname Doe --patient-id P7", 0, "saved\tSubject0001\n"},
+        {"read " + card + " 2 --save", 5, "already exists"},
+        {"read " + card + " 4", 1, "no incident at 4"},
+        {"read " + card + " 0", 2, "POSITION counts from 1"},
         {"read " + card + " x", 2, "POSITION"},
         {"list " + dir.path() + "/nothing", 3, "no HXU card"},
         {"config " + card + " --today 2025-01-20", 0,

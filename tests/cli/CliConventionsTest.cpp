@@ -59,9 +59,9 @@ TEST_F(CliConventions, ExitStatusesOfEveryGroup) {
         // 1 not found
         {"card read card 2", 1, "no incident at 2"},
         {"catalogue " + catalogue + " --code 65000", 1, "no such entry"},
-        {"datacell read 3 --emulate usb", 1, "no incident at 3"},
+        {"datacell read 4 --emulate usb", 1, "no incident at 4"},
         {"records show AED00000000010101000000", 1, "no record AED00000000010101000000"},
-        {"zuz read 4 --emulate", 1, "no incident at 4"},
+        {"zuz read 5 --emulate", 1, "no incident at 5"},
         {"card analyse card 2", 1, "no incident at 2"},
         {"records analyse AED00000000010101000000", 1, "no record AED00000000010101000000"},
         {"records export-csv AED00000000010101000000 --out o", 1, "no record AED00000000010101000000"},
@@ -224,7 +224,7 @@ TEST_F(CliConventions, ListingsAsJson) {
         std::string args;
         std::string check; // a jq expression that must hold
     } cases[] = {
-        {"card list card --json", "length == 2 and .[1].position == 1 and .[1].autostart == false and "
+        {"card list card --json", "length == 2 and .[0].position == 1 and .[1].position == 2 and .[1].autostart == false and "
                                   ".[1].selfTest == null and (.[0].eventSectors | length) == 2"},
         {"zuz list --emulate --json", "length == 4 and .[1].kind == \"patient\" and .[1].duration == 249 and "
                                       ".[1].start == \"2026-02-27 14:30:05\""},

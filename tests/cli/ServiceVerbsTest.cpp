@@ -124,16 +124,17 @@ TEST_F(ServiceCli, DataCellConfiguration) {
 
 TEST_F(ServiceCli, DiagnosticTests) {
     expectCases({
-        {"zuz test", "", 0, "0\tAll LED icons\tLights-up all icons in rotation\tnone\n", ""},
-        {"zuz test", "", 0, "7\tShock key operation\tTests that the shock key works\thuman\n", ""},
-        {"zuz test 7 --emulate", "", 5, "", "Shock key operation needs someone at the ZUZ"},
-        {"zuz test 8 --emulate", "", 5, "", "On/Off key operation needs someone at the ZUZ"},
-        {"zuz test 10 --emulate", "", 2, "", "POSITION must be from 0 to 9"},
+        {"zuz test", "", 0, "1\tAll LED icons\tLights-up all icons in rotation\tnone\n", ""},
+        {"zuz test", "", 0, "8\tShock key operation\tTests that the shock key works\thuman\n", ""},
+        {"zuz test 9 --emulate", "", 5, "", "Shock key operation needs someone at the ZUZ"},
+        {"zuz test 9 --emulate", "", 5, "", "On/Off key operation needs someone at the ZUZ"},
+        {"zuz test 11 --emulate", "", 2, "", "POSITION must be from 1 to 10"},
+        {"zuz test 0 --emulate", "", 2, "", "POSITION counts from 1"},
         {"zuz test 1", "", 4, "", "no adapter"},
-        {"zuz test 2 --emulate", "", 0, "test\t2\tPads placement icon\noutcome\tTest finished\n", ""},
+        {"zuz test 3 --emulate", "", 0, "test\t3\tPads placement icon\noutcome\tTest finished\n", ""},
         // The charge-up test's warning, declined for want of a terminal, then answered.
-        {"zuz test 9 --emulate", "", 5, "outcome\tCharge-up test aborted\n", ""},
-        {"zuz test 9 --emulate --yes", "", 0,
+        {"zuz test 10 --emulate", "", 5, "outcome\tCharge-up test aborted\n", ""},
+        {"zuz test 10 --emulate --yes", "", 0,
          "message\tTest Passed\tCharge-up test passed. Battery condition: OK\noutcome\tTest finished\n", ""},
     });
 }
@@ -154,7 +155,7 @@ TEST_F(ServiceCli, EraseNeedsPasswordConfirmationAndSavedIncidents) {
     EXPECT_EQ(1048576u, dir.read("12345678.bin").size());
 
     // Saved, the incidents no longer hold the erase back.
-    for (const char* read : {"zuz read 1 --emulate --save", "zuz read 3 --emulate --save"})
+    for (const char* read : {"zuz read 2 --emulate --save", "zuz read 4 --emulate --save"})
         ASSERT_EQ(0, run(read).status) << read;
     expectCases({
         {"zuz erase --emulate --password-stdin --yes", "lime\n", 0, "erased\t12345678\n",

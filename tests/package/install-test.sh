@@ -64,7 +64,7 @@ listed=$(as_user sh -c "cd '$home' && velyra-cli card list '$card'") || fail "ve
 echo "$listed"
 [ "$(printf '%s\n' "$listed" | grep -c .)" -eq 3 ] || fail "card list did not show the 3 incidents"
 # The translated catalogues are found where the package put them.
-french=$(as_user sh -c "cd '$home' && velyra-cli card read '$card' 1 --lang fr") || fail "velyra-cli card read --lang fr"
+french=$(as_user sh -c "cd '$home' && velyra-cli card read '$card' 2 --lang fr") || fail "velyra-cli card read --lang fr"
 printf '%s\n' "$french" | grep -q "Mise en marche" || fail "the French event catalogue was not used: $french"
 
 step "velyra from /usr/bin as $user under Xvfb"

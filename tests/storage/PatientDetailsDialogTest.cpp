@@ -104,5 +104,34 @@ TEST(PatientDetailsDialog, DateOfBirthIsARealDateInTheShownFormatOrEmpty) {
     }
 }
 
+// A field longer than the records index keeps would cost the record its line.
+TEST(PatientDetailsDialog, FieldsLongerThanARecordHoldsAreRefusedWithTheirLimit) {
+    test::TempWorkDir dir;
+    RecordsIndex index;
+    PatientDetailsDialog dialog(nullptr, index, "31/07/2012 14:30:05", "Enter Patient Details");
+    struct Case {
+        int field; // surname, forename, D.O.B., patient ID
+        wxString typed;
+        const char* refusal; // empty when taken
+    };
+    const Case cases[] = {
+        {0, wxString('a', 5000), "The surname can hold at most 128 characters."},
+        {1, wxString('a', 129), "The forename can hold at most 128 characters."},
+        {3, wxString(wxUniChar(0x416), 3000), "The patient ID can hold at most 128 characters."},
+        {0, wxString(wxUniChar(0x416), 128), ""},
+        {3, wxString('7', 128), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        for (int i : {0, 1, 3}) dialog.field(i)->SetValue(wxString());
+        dialog.field(c.field)->SetValue(c.typed);
+        const bool taken = *c.refusal == '\0';
+        if (!taken) ModalExpectations::instance().expect({"Input Error", c.refusal, wxID_OK, {}});
+        EXPECT_EQ(taken, dialog.TakeValues());
+        ModalExpectations::instance().verify();
+        EXPECT_EQ(c.typed, dialog.field(c.field)->GetValue()); // kept for the user to shorten
+    }
+}
+
 } // namespace
 } // namespace velyra

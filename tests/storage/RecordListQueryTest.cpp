@@ -65,6 +65,40 @@ TEST(RecordListQuery, FilterFindsRecordsByNamePatientIdDateOrDevice) {
     for (const FilterCase& c : cases) EXPECT_EQ(c.rows, SelectRecords(records(), wxString::FromUTF8(c.filter))) << c.filter;
 }
 
+// The Find box and records list --filter: a name is found as people type it,
+// without its accents, in any case.
+TEST(ListText, MatchesLettersWithoutTheirAccentsInAnyCase) {
+    struct Case {
+        const char* field;
+        const char* filter;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Öztürk", "ozturk", true},
+        {"Öztürk", "OZTURK", true},
+        {"ozturk", "Öztürk", true},          // the other way round as well
+        {"Çelik", "celik", true},
+        {"Müller", "muller", true},
+        {"José García", "jose garcia", true},
+        {"François", "francois", true},
+        {"Işık", "isik", true},               // Turkish dotless i
+        {"İpek", "ipek", true},               // Turkish capital I with dot
+        {"Søren Łukasz", "soren lukasz", true},
+        {"Straße", "strasse", true},
+        {"Zoë", "zoe", true},
+        {"Ärztin", "ÄRZTIN", true},
+        {"ИВАНОВ Пётр", "иванов петр", true}, // Cyrillic: case and the diaeresis
+        {"Öztürk", "oztruk", false},
+        {"Иванов", "ivanov", false},          // no transliteration between scripts
+        {"Subject0011", "subject0011", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found, MatchesAllWords({wxString::FromUTF8(c.field)}, wxString::FromUTF8(c.filter)))
+            << c.field << " / " << c.filter;
+    // As the saved-records page and records list find them.
+    EXPECT_EQ(std::vector<int>{3}, SelectRecords(records(), "ozturk celik"));
+}
+
 struct SortCase {
     RecordColumn column;
     bool ascending;

@@ -1,0 +1,55 @@
+#include "storage/RecordFieldCheck.h"
+
+#include "storage/RecordLimits.h"
+
+#include <wx/intl.h>
+#include <wx/strconv.h>
+
+namespace velyra {
+
+std::size_t RecordFieldLimit(int field) {
+    switch (field) {
+    case 0: return limits::kKeyLength;
+    case 1: return limits::kTypeNameChars + 4;
+    case 6: return limits::kEventDateChars;
+    case 7: return limits::kSourceIdChars;
+    default: return limits::kPatientFieldChars;
+    }
+}
+
+int FirstOverlongField(const RecordEntry& entry) {
+    for (int i = 0; i < RecordEntry::kFieldCount; ++i)
+        if (entry.field(i).length() > RecordFieldLimit(i)) return i;
+    return -1;
+}
+
+const char* RecordFieldName(int field) {
+    static const char* const kNames[RecordEntry::kFieldCount] = {
+        "key", "record name", "surname", "forename", "date of birth", "patient ID", "event date and time",
+        "source identity"};
+    return field >= 0 && field < RecordEntry::kFieldCount ? kNames[field] : "";
+}
+
+wxString OverlongFieldMessage(int field) {
+    const int limit = static_cast<int>(RecordFieldLimit(field));
+    switch (field) {
+    case 0: return wxString::Format(_("The record key can hold at most %d characters."), limit);
+    case 1: return wxString::Format(_("The record name can hold at most %d characters."), limit);
+    case 2: return wxString::Format(_("The surname can hold at most %d characters."), limit);
+    case 3: return wxString::Format(_("The forename can hold at most %d characters."), limit);
+    case 4: return wxString::Format(_("The date of birth can hold at most %d characters."), limit);
+    case 5: return wxString::Format(_("The patient ID can hold at most %d characters."), limit);
+    case 6: return wxString::Format(_("The event date and time can hold at most %d characters."), limit);
+    case 7: return wxString::Format(_("The source identity can hold at most %d characters."), limit);
+    }
+    return wxString();
+}
+
+bool IsUtf8Text(const std::string& bytes) {
+    if (bytes.empty()) return true;
+    // A NUL would end the name early wherever it is passed on as a C string.
+    if (bytes.find('\0') != std::string::npos) return false;
+    return wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) != wxCONV_FAILED;
+}
+
+} // namespace velyra
