@@ -1,6 +1,7 @@
 #include "cli/TrashVerbs.h"
 
 #include "cli/Confirmation.h"
+#include "cli/TerminalText.h"
 #include "security/PasswordStore.h"
 #include "storage/RecordTrash.h"
 #include "storage/RecordsIndex.h"
@@ -69,8 +70,8 @@ int listTrash(Args& args) {
     expire(trash);
     for (const TrashedRecord& r : trash.records()) {
         const RecordEntry& e = r.entry;
-        std::cout << text(e.key) << '\t' << text(e.recordName) << '\t' << text(e.surname) << '\t' << text(e.forename)
-                  << '\t' << text(e.patientId) << '\t'
+        std::cout << terminalText(e.key) << '\t' << terminalText(e.recordName) << '\t' << terminalText(e.surname)
+                  << '\t' << terminalText(e.forename) << '\t' << terminalText(e.patientId) << '\t'
                   << text(wxDateTime(static_cast<time_t>(r.deletedAt)).Format("%Y-%m-%d %H:%M:%S", wxDateTime::UTC))
                   << '\n';
     }
@@ -90,7 +91,7 @@ int restore(Args& args) {
         wxString newName;
         switch (trash.restore(key, &newName)) {
         case RecordTrash::Result::Done:
-            std::cout << text(oldName) << "->" << text(newName) << '\n';
+            std::cout << terminalText(oldName) << "->" << terminalText(newName) << '\n';
             break;
         case RecordTrash::Result::NotFound:
             status = fail(kNotFound, "no record " + operand + " in the trash");
