@@ -6,6 +6,7 @@
 #include "simulation/SignalPlan.h"
 #include "simulation/SyntheticTruth.h"
 #include "simulation/SyntheticIncident.h"
+#include "storage/SafeReplaceFile.h"
 
 #include <fstream>
 #include <iostream>
@@ -26,9 +27,9 @@ const char kHelp[] =
     "JSON object of 'analyse --json', to measure the analysis against.\n";
 
 bool writeBytes(const std::string& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
+    SafeReplaceFile out(wxString::FromUTF8(path.c_str()));
+    if (!out.problem().empty()) std::cerr << out.problem().utf8_str() << '\n';
+    return out.write(data, size) && out.commit();
 }
 
 } // namespace
