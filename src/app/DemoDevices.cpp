@@ -6,6 +6,7 @@
 #include "simulation/DataCellEmulator.h"
 #include "simulation/HxuCardWriter.h"
 #include "simulation/ZuzEmulator.h"
+#include "storage/NewFile.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -51,10 +52,9 @@ bool DemoDevices::build(const EventCatalogue& catalogue, wxString& error) {
     sim::HxuCardSettings settings;
     settings.serial = kHxuSerial;
     sim::HxuCardImage card;
-    const wxString folder = wxFileName::CreateTempFileName("velyra-demo-card");
-    wxRemoveFile(folder);
-    if (!wxMkdir(folder)) {
-        error = "HXU card: cannot create " + folder;
+    const wxString folder = MakeUniquePrivateFolder(wxFileName::GetTempDir() + wxFILE_SEP_PATH + "velyra-demo-card-");
+    if (folder.empty()) {
+        error = "HXU card: cannot create a folder in " + wxFileName::GetTempDir();
         return false;
     }
     cardFolder_ = folder;

@@ -1,5 +1,7 @@
 #include "app/LanguageChoice.h"
 
+#include "storage/SafeReplaceFile.h"
+
 #include <wx/ffile.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -49,26 +51,18 @@ std::string firstWord(const std::string& text) {
 std::string readLanguageChoice(const wxString& path, int systemLanguage) {
     const std::string systemName = fileNameForLanguage(systemLanguage);
 
-    if (!wxFileExists(path)) {
-        wxFile created;
-        if (created.Create(path, true, wxS_DEFAULT) && !systemName.empty())
-            created.Write(systemName.data(), systemName.size());
-    }
-
-    wxFFile file(path, "r+b");
-    if (!file.IsOpened()) return std::string();
-
     std::string content;
-    char buffer[256];
-    std::size_t n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
-    const std::string word = firstWord(content);
-
-    if (word.empty() && !systemName.empty()) {
-        // Switching from reading to writing needs a positioning call.
-        std::fseek(file.fp(), 0, SEEK_CUR);
-        file.Write(systemName.data(), systemName.size());
+    if (wxFileExists(path)) {
+        wxFFile file(path, "rb");
+        if (!file.IsOpened()) return std::string();
+        char buffer[256];
+        std::size_t n;
+        while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
     }
+    const std::string word = firstWord(content);
+    // A missing or empty choice becomes the system's language, written anew
+    // (never through a link left at the name) with what the file held before.
+    if (word.empty() && !systemName.empty()) SafeReplaceFile::writeWhole(path, content + systemName);
     return word;
 }
 

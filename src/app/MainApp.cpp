@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/PrerenderedCheckMarks.h"
 #include "app/ProgramEnvironment.h"
+#include "storage/NewFile.h"
 #include "storage/ProgramFolders.h"
 #include "storage/ProgramTempFolder.h"
 
@@ -38,7 +39,7 @@ bool enterWorkingDirectory(const wxString& requested) {
     if (dir.empty()) {
         dir = defaultWorkingFolder(runningProgramFolder());
         // The per-user folder of an installed program holds patient records: the user's alone.
-        if (!wxDirExists(dir)) wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+        if (!wxDirExists(dir)) MakePrivateFolder(dir, true);
     }
     if (wxSetWorkingDirectory(dir)) return true;
     std::fprintf(stderr, "velyra: cannot enter working folder %s\n", static_cast<const char*>(dir.utf8_str()));

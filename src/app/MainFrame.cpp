@@ -17,6 +17,7 @@
 #include "resources/Pictures.h"
 #include "security/ChangeSettingsDialog.h"
 #include "security/PasswordStore.h"
+#include "storage/NewFile.h"
 #include "storage/ProgramFolders.h"
 #include "storage/RecordTrash.h"
 #include "storage/RecordsIndex.h"
@@ -130,8 +131,13 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::OpenProgramLog() {
-    logFile_ = std::fopen("logFile.txt", "w");
-    if (!logFile_) return; // the toolkit's default target keeps the messages
+    wxString problem;
+    logFile_ = OpenOwnFileForWriting("logFile.txt", false, &problem);
+    if (!logFile_) {
+        // The toolkit's default target keeps the messages, and says why.
+        wxLogError("%s", problem);
+        return;
+    }
     delete wxLog::SetActiveTarget(new ProgramLog(logFile_));
 }
 

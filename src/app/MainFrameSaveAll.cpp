@@ -2,6 +2,7 @@
 #include "app/MainFrame.h"
 
 #include "devices/zuz/PadLink.h"
+#include "storage/NewFile.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -22,7 +23,13 @@ const char* const kArchiveFolder = "ZUZ BIN";
 
 // The whole image as one zip entry "log.bin"; false when any part of it failed.
 bool writeArchive(const wxString& path, const std::vector<char>& image) {
-    wxFFileOutputStream file(path, "w+b");
+    wxString problem;
+    std::FILE* created = CreateNewStream(path, &problem);
+    if (!created) {
+        wxLogError("%s", problem);
+        return false;
+    }
+    wxFFileOutputStream file(created);
     if (!file.IsOk()) return false;
     wxZipOutputStream zip(file);
     bool ok = zip.PutNextEntry("log.bin", wxDateTime::Now());
@@ -47,7 +54,7 @@ void MainFrame::OnEventsSaveAll(wxCommandEvent&) { SaveAll(); }
 
 void MainFrame::SaveAll() {
     wxLogMessage("Saving to ZUZ BIN");
-    if (!wxDirExists(kArchiveFolder) && !wxMkdir(kArchiveFolder, 0777)) {
+    if (!wxDirExists(kArchiveFolder) && !MakePrivateFolder(kArchiveFolder)) {
         wxLogError("Failed to create ZUZ BIN Directory");
         return;
     }

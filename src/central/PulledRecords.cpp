@@ -3,6 +3,7 @@
 #include "central/LocalRecordFiles.h"
 #include "security/Sha256.h"
 #include "storage/FileDurability.h"
+#include "storage/NewFile.h"
 #include "storage/RecordCheck.h"
 #include "storage/RecordEntry.h"
 #include "storage/RecordFieldCheck.h"
@@ -133,8 +134,7 @@ Status PulledRecords::stageNow(Handed& handed) {
         const wxString path = record->staging->path(key + "." + wx(file.extension));
         wxLogNull quiet;
         wxFile out;
-        if (!out.Create(path, false, wxS_DEFAULT) || out.Write(file.content.data(), file.content.size()) !=
-                                                          file.content.size())
+        if (!CreateNewFile(path, out) || out.Write(file.content.data(), file.content.size()) != file.content.size())
             return Status::of(Outcome::LocalFailure, "cannot write " + utf8(path));
         StartWritingToDisk(out.fd());
         out.Close();

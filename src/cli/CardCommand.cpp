@@ -12,6 +12,7 @@
 #include "events/EcgDisplayCache.h"
 #include "events/Incident.h"
 #include "simulation/HxuCardWriter.h"
+#include "storage/NewFile.h"
 #include "storage/RecordsIndex.h"
 #include "wxUtility/ProgressReporter.h"
 
@@ -169,7 +170,7 @@ int make(const EventCatalogue& catalogue, const wxString& folder, Args& args) {
     wxDateTime lastStart;
     if (!parseWholeTime(last, "%Y-%m-%d %H:%M:%S", lastStart))
         return fail(kUsage, "--last wants \"YYYY-MM-DD HH:MM:SS\"");
-    if (!wxDirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+    if (!wxDirExists(folder) && !MakePrivateFolder(folder, true))
         return fail(kUnreadable, "cannot create " + text(folder));
 
     sim::HxuCardSettings settings;

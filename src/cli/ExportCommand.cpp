@@ -3,6 +3,7 @@
 #include "events/EventCatalogue.h"
 #include "export/ExportRecord.h"
 #include "export/RecordExports.h"
+#include "storage/NewFile.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/filefn.h>
@@ -78,7 +79,7 @@ int runRecordExport(const std::string& verb, Args& args) {
 
     const wxString folder = wxString::FromUTF8(shellPath(out).c_str());
     options.folder = folder;
-    if (!wxDirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+    if (!wxDirExists(folder) && !MakePrivateFolder(folder, true))
         return fail(kUnreadable, "cannot create the folder " + out);
 
     for (const wxString& key : keys) {

@@ -6,6 +6,7 @@
 #include "simulation/SignalPlan.h"
 #include "simulation/SyntheticTruth.h"
 #include "simulation/SyntheticIncident.h"
+#include "storage/SafeReplaceFile.h"
 
 #include <fstream>
 #include <iostream>
@@ -32,9 +33,9 @@ const char kHelp[] =
     "respiration wave and baseline wander, and the pads off at the upper rail.\n";
 
 bool writeBytes(const std::string& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
+    SafeReplaceFile out(wxString::FromUTF8(path.c_str()));
+    if (!out.problem().empty()) std::cerr << out.problem().utf8_str() << '\n';
+    return out.write(data, size) && out.commit();
 }
 
 // "--name X" as a plain decimal (digits, an optional fraction) from min to max.

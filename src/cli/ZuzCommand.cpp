@@ -17,6 +17,7 @@
 #include "events/Incident.h"
 #include "simulation/ZuzEmulator.h"
 #include "storage/RecordsIndex.h"
+#include "storage/SafeReplaceFile.h"
 #include "storage/UnsavedIncidents.h"
 #include "wxUtility/ProgressReporter.h"
 
@@ -132,9 +133,9 @@ int dump(PadLink& link, const std::string& file) {
     std::vector<uint8_t> image(PadDevice::kMemorySize);
     SilentProgress silent;
     if (!link.downloadMemory(image.data(), silent)) return fail(kUnreachable, "the memory dump broke off");
-    std::ofstream out(shellPath(file), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out.flush()) return fail(kFailure, "cannot write " + file);
+    SafeReplaceFile out(wxString::FromUTF8(shellPath(file).c_str()));
+    if (!out.write(image.data(), image.size()) || !out.commit())
+        return fail(kFailure, out.problem().empty() ? "cannot write " + file : std::string(out.problem().utf8_str()));
     std::cout << "serial\t" << terminalText(link.getSerialNumber()) << "\nbytes\t" << image.size() << "\nfile\t" << file << '\n';
     return kOk;
 }

@@ -52,6 +52,9 @@ const char kHelp[] =
     "Exit status: 0 success, 1 not found, 2 usage, 3 input file missing or unreadable (or an\n"
     "output not written), 4 device not reachable, 5 refused (password, unconfirmed or unsaved\n"
     "incidents, a record refused).\n"
+    "Files and folders it creates are its user's alone (0600, 0700) unless the folder they are\n"
+    "made in is shared with a group on purpose (set-group-ID, as 'chmod 2770 DIR'); it never\n"
+    "writes through a link found where a file of its own belongs.\n"
     "Run 'velyra-cli help GROUP' for a group's verbs and options.\n";
 
 } // namespace

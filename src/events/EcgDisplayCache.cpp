@@ -1,11 +1,13 @@
 #include "events/EcgDisplayCache.h"
 
 #include "events/BandPassFilter.h"
+#include "storage/NewFile.h"
 #include "wxUtility/BigEndian.h"
 #include "wxUtility/ProgressReporter.h"
 
 #include <wx/ffile.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +27,10 @@ bool writeEcgDisplayCache(const std::vector<uint8_t>& ecg, const wxString& path,
 
     BandPassFilter filter(kEcgSampleRate, kLowPassHz, kHighPassHz);
     const int latency = filter.latency();
-    wxFFile out(path, "wb");
+    wxString problem;
+    wxFFile out;
+    if (std::FILE* created = ReplaceWithNewStream(path, &problem)) out.Attach(created, path);
+    else wxLogError("%s", problem);
     bool ok = out.IsOpened();
     // Written in few large writes straight from this buffer, with no copy
     // through the stream's own: a system call costs more than filtering its bytes.

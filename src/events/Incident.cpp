@@ -3,6 +3,7 @@
 #include "events/EcgDisplayCache.h"
 #include "events/EventCatalogue.h"
 #include "storage/AuFile.h"
+#include "storage/NewFile.h"
 #include "storage/ProgramTempFolder.h"
 #include "storage/RecordLimits.h"
 #include "storage/SafeReplaceFile.h"
@@ -43,8 +44,8 @@ bool copyReplacing(const wxString& from, const wxString& to) {
     return !in.Error() && out.commit();
 }
 
-// A temporary file is private to the user (0600) and a renamed file keeps its
-// mode: a copy gives the record's file the mode of the others, by the umask.
+// A copy, not a rename: the temporary folder may lie on another file system,
+// and the record's file is created as every record file is.
 bool moveOutOfTemporaryFolder(const wxString& from, const wxString& to) {
     if (!copyReplacing(from, to)) return false;
     wxLogNull quiet;
@@ -201,9 +202,12 @@ int Incident::buildEventList() {
 int Incident::writeTemporaryVoiceFile() {
     if (!voice_) return 1;
     voiceFile_.clear();
-    const wxString path = CreateProgramTempFile("SavVlrAU");
-    if (path.empty() || !writeAuFile(path, *voice_)) {
-        if (!path.empty()) wxRemoveFile(path);
+    wxFile file;
+    wxString path;
+    if (!CreateProgramTempFile("SavVlrAU", wxString(), file, path)) return -3;
+    if (!writeAuFile(file, *voice_) || !file.Close()) {
+        file.Close();
+        wxRemoveFile(path);
         return -3;
     }
     voiceFile_ = path;
@@ -226,7 +230,7 @@ int Incident::saveToRepository(const wxString& folder) {
         bool made;
         {
             wxLogNull quiet;
-            made = wxMkdir(folder, 0777);
+            made = MakePrivateFolder(folder);
         }
         if (!made) {
             wxLogError("Failed to create Repository Directory");

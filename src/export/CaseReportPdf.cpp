@@ -28,7 +28,7 @@ bool writeCaseReportPdf(const ExportRecord& record, PaperSize paper, const wxStr
                                                         paper.height * kPointsPerMm);
     if (c.cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         c.cairo_surface_destroy(surface);
-        error = "cannot create " + path;
+        error = outputs.problem().empty() ? "cannot create " + path : outputs.problem();
         return false;
     }
     const std::string title = "Case Report " + std::string(record.entry.recordName.utf8_str()) + " " +
@@ -56,7 +56,7 @@ bool writeCaseReportPdf(const ExportRecord& record, PaperSize paper, const wxStr
         return false;
     }
     if (!outputs.commit()) {
-        error = "cannot rename the finished file to " + path;
+        error = outputs.problem().empty() ? "cannot rename the finished file to " + path : outputs.problem();
         return false;
     }
     return true;

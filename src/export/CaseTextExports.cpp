@@ -10,7 +10,7 @@
 #include "export/StagedOutputs.h"
 #include "export/TextFormat.h"
 
-#include <wx/ffile.h>
+#include <wx/file.h>
 
 namespace velyra {
 namespace {
@@ -90,10 +90,10 @@ std::string caseJson(const ExportRecord& record, bool withPatient) {
 
 bool writeTextFile(const wxString& path, const std::string& content, wxString& error) {
     StagedOutputs outputs;
-    wxFFile out(outputs.stage(path), "wb");
-    if (!out.IsOpened() || out.Write(content.data(), content.size()) != content.size() || !out.Flush() ||
+    wxFile out;
+    if (!outputs.stage(path, out) || out.Write(content.data(), content.size()) != content.size() || !out.Flush() ||
         !out.Close() || !outputs.commit()) {
-        error = "cannot write " + path;
+        error = outputs.problem().empty() ? "cannot write " + path : outputs.problem();
         return false;
     }
     return true;

@@ -107,7 +107,7 @@ bool writeEdf(const ExportRecord& record, const wxString& path, bool withPatient
     EdfHandle edf(edfopen_file_writeonly(temp.fn_str(), EDFLIB_FILETYPE_EDFPLUS, signals));
     const int h = edf.get();
     if (h < 0) {
-        error = "cannot create " + path;
+        error = outputs.problem().empty() ? "cannot create " + path : outputs.problem();
         return false;
     }
     bool ok = edf_set_datarecord_duration(h, kRecordDuration) == 0 &&
@@ -156,7 +156,7 @@ bool writeEdf(const ExportRecord& record, const wxString& path, bool withPatient
         return false;
     }
     if (!outputs.commit()) {
-        error = "cannot rename the finished file to " + path;
+        error = outputs.problem().empty() ? "cannot rename the finished file to " + path : outputs.problem();
         return false;
     }
     return true;

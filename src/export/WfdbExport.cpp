@@ -8,7 +8,7 @@
 #include "export/StagedOutputs.h"
 #include "storage/wfdb/HeaderText.h"
 
-#include <wx/ffile.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 
 #include <algorithm>
@@ -22,9 +22,9 @@ namespace {
 constexpr int kEcgZero = 128;
 constexpr int kIcgZero = 127;
 
-bool writeBytes(const wxString& path, const void* data, std::size_t size) {
-    wxFFile out(path, "wb");
-    return out.IsOpened() && out.Write(data, size) == size && out.Flush() && out.Close();
+bool writeBytes(StagedOutputs& outputs, const wxString& target, const void* data, std::size_t size) {
+    wxFile out;
+    return outputs.stage(target, out) && out.Write(data, size) == size && out.Flush() && out.Close();
 }
 
 // Header comments hold no line breaks.
@@ -105,16 +105,16 @@ bool writeWfdb(const ExportRecord& record, const wxString& folder, bool withPati
 
     StagedOutputs outputs;
     const wxString base = wxFileName(folder, key).GetFullPath();
-    const bool written = writeBytes(outputs.stage(base + ".hea"), headerText.data(), headerText.size()) &&
-                         writeBytes(outputs.stage(base + ".dat"), frames.data(), frames.size()) &&
-                         writeBytes(outputs.stage(base + "." + kWfdbAnnotator), annotationBytes.data(),
+    const bool written = writeBytes(outputs, base + ".hea", headerText.data(), headerText.size()) &&
+                         writeBytes(outputs, base + ".dat", frames.data(), frames.size()) &&
+                         writeBytes(outputs, base + "." + kWfdbAnnotator, annotationBytes.data(),
                                     annotationBytes.size());
     if (!written) {
-        error = "cannot write the WFDB record " + base;
+        error = outputs.problem().empty() ? "cannot write the WFDB record " + base : outputs.problem();
         return false;
     }
     if (!outputs.commit()) {
-        error = "cannot rename the finished files to " + base;
+        error = outputs.problem().empty() ? "cannot rename the finished files to " + base : outputs.problem();
         return false;
     }
     return true;

@@ -8,12 +8,14 @@
 #include "security/PasswordAttempts.h"
 #include "security/PasswordRetryWait_ui.h"
 #include "storage/TrashRetention.h"
+#include "storage/SafeReplaceFile.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/ffile.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/spinctrl.h>
@@ -262,9 +264,8 @@ int ChangeSettingsDialog::WriteLanguageChoice() {
         Info(_("Please select a language from the list"));
         return 0;
     }
-    wxFFile file(kLanguageChoiceFile, "wb");
-    if (file.IsOpened()) file.Write(wxString(kLanguageFileNames[position]));
-    file.Close();
+    if (!SafeReplaceFile::writeWhole(kLanguageChoiceFile, kLanguageFileNames[position]))
+        wxLogError("%s", wxString("Couldn't write ") + kLanguageChoiceFile);
     return wxMessageBox(_("Velyra will have to be restarted for language changes to take effect.\n\n Would you like to close Velyra now?"),
                         _("Language Change"), wxYES_NO | wxICON_WARNING, this) == wxYES
                ? wxID_YES

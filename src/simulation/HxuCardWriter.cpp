@@ -1,6 +1,7 @@
 #include "simulation/HxuCardWriter.h"
 
 #include "download/HxuCardLayout.h"
+#include "storage/NewFile.h"
 #include "wxUtility/BigEndian.h"
 
 #include <wx/ffile.h>
@@ -36,7 +37,10 @@ class Output {
 public:
     Output(const wxString& path) : path_(path) {
         wxLogNull quiet;
-        ok_ = file_.Open(path, "wb");
+        wxString problem;
+        if (std::FILE* created = ReplaceWithNewStream(path, &problem)) file_.Attach(created, path);
+        else problem_ = std::string(problem.utf8_str());
+        ok_ = file_.IsOpened();
     }
     void write(const uint8_t* bytes, std::size_t count) {
         if (ok_ && count) ok_ = file_.Write(bytes, count) == count;
@@ -51,11 +55,12 @@ public:
     }
     bool finish(std::string* error) {
         if (ok_) ok_ = file_.Close();
-        return ok_ || fail(error, "cannot write " + std::string(path_.utf8_str()));
+        return ok_ || fail(error, problem_.empty() ? "cannot write " + std::string(path_.utf8_str()) : problem_);
     }
 
 private:
     wxString path_;
+    std::string problem_;
     wxFFile file_;
     bool ok_ = false;
 };

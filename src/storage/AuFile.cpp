@@ -1,6 +1,7 @@
 #include "storage/AuFile.h"
 
 #include "storage/RecordLimits.h"
+#include "storage/SafeReplaceFile.h"
 #include "wxUtility/BigEndian.h"
 
 #include <wx/ffile.h>
@@ -16,26 +17,32 @@ constexpr uint32_t kLinear8 = 2;
 constexpr uint32_t kRate = 4096;
 constexpr uint32_t kChannels = 1;
 
-bool writeAu(const wxString& path, const uint8_t* data, std::size_t size) {
-    wxFFile out(path, "wb");
+bool writeAu(wxFile& out, const uint8_t* data, std::size_t size) {
     if (!out.IsOpened()) return false;
     uint8_t header[kDataOffset];
     const uint32_t fields[] = {kMagic, kDataOffset, static_cast<uint32_t>(size), kLinear8, kRate, kChannels, 0};
     for (int i = 0; i < 7; ++i) writeBe32(header + 4 * i, fields[i]);
     std::vector<uint8_t> samples(data, data + size);
     for (uint8_t& s : samples) s = static_cast<uint8_t>(s - 128);
-    const bool ok = out.Write(header, sizeof header) == sizeof header &&
-                    out.Write(samples.data(), samples.size()) == samples.size();
-    return out.Close() && ok;
+    return out.Write(header, sizeof header) == sizeof header &&
+           out.Write(samples.data(), samples.size()) == samples.size();
 }
 
 } // namespace
 
+bool writeAuFile(wxFile& out, const std::vector<uint8_t>& bytes) { return writeAu(out, bytes.data(), bytes.size()); }
+
 bool writeAuFile(const wxString& path, const std::vector<uint8_t>& bytes) {
-    return writeAu(path, bytes.data(), bytes.size());
+    SafeReplaceFile out(path);
+    return writeAu(out.file(), bytes.data(), bytes.size()) && out.commit();
 }
 
 bool writeWavFromAu(const wxString& auPath, const wxString& wavPath) {
+    SafeReplaceFile out(wavPath);
+    return writeWavFromAu(auPath, out.file()) && out.commit();
+}
+
+bool writeWavFromAu(const wxString& auPath, wxFile& out) {
     wxFFile in(auPath, "rb");
     if (!in.IsOpened()) return false;
     uint8_t header[kDataOffset];
@@ -63,11 +70,8 @@ bool writeWavFromAu(const wxString& auPath, const wxString& wavPath) {
     le16(wav + 34, 8);
     wav[36] = 'd'; wav[37] = 'a'; wav[38] = 't'; wav[39] = 'a';
     le32(wav + 40, static_cast<uint32_t>(samples.size()));
-    wxFFile out(wavPath, "wb");
     if (!out.IsOpened()) return false;
-    const bool ok = out.Write(wav, sizeof wav) == sizeof wav &&
-                    out.Write(samples.data(), samples.size()) == samples.size();
-    return out.Close() && ok;
+    return out.Write(wav, sizeof wav) == sizeof wav && out.Write(samples.data(), samples.size()) == samples.size();
 }
 
 bool convertSpkToAu(const wxString& spkPath) {
@@ -79,28 +83,24 @@ bool convertSpkToAu(const wxString& spkPath) {
     if (length < 0 || length > limits::kVoiceSamples) return false;
     wxFileName au(spkPath);
     au.SetExt("au");
-    wxFFile out(au.GetFullPath(), "wb");
-    if (!out.IsOpened()) return false;
+    SafeReplaceFile out(au.GetFullPath());
+    if (!out.isOpened()) return false;
     uint8_t header[kDataOffset];
     const uint32_t fields[] = {kMagic, kDataOffset, static_cast<uint32_t>(length), kLinear8, kRate, kChannels, 0};
     for (int i = 0; i < 7; ++i) writeBe32(header + 4 * i, fields[i]);
-    bool ok = out.Write(header, sizeof header) == sizeof header;
+    bool ok = out.write(header, sizeof header);
     std::vector<uint8_t> buffer(64 * 1024);
     wxFileOffset copied = 0;
     while (ok) {
         const std::size_t got = in.Read(buffer.data(), buffer.size());
         for (std::size_t i = 0; i < got; ++i) buffer[i] = static_cast<uint8_t>(buffer[i] - 128);
-        ok = out.Write(buffer.data(), got) == got;
+        ok = out.write(buffer.data(), got);
         copied += static_cast<wxFileOffset>(got);
         if (got < buffer.size()) break;
     }
-    ok = out.Close() && ok && !in.Error() && copied == length;
+    ok = ok && !in.Error() && copied == length && out.commit();
     in.Close();
-    if (!ok) {
-        wxRemoveFile(au.GetFullPath());
-        return false;
-    }
-    return wxRemoveFile(spkPath);
+    return ok && wxRemoveFile(spkPath);
 }
 
 } // namespace velyra

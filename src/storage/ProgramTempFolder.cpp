@@ -1,5 +1,7 @@
 #include "storage/ProgramTempFolder.h"
 
+#include "storage/NewFile.h"
+
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -9,12 +11,12 @@
 #include <wx/utils.h>
 
 #include <mutex>
-#include <random>
 
 namespace velyra {
 namespace {
 
-wxString programTempRoot() {
+// The fixed name every run of this user looks for first.
+wxString namedTempRoot() {
     wxString user = wxGetUserId();
     if (user.empty()) user = "user";
     // The user name only names a folder: nothing in it may reach elsewhere.
@@ -23,47 +25,56 @@ wxString programTempRoot() {
     return wxFileName::GetTempDir() + wxFILE_SEP_PATH + "velyra-" + user;
 }
 
-bool makePrivateFolder(const wxString& folder) {
-    if (wxDirExists(folder)) return true;
-    wxLogNull quiet;
-    return wxMkdir(folder, 0700);
+// The fixed folder when it is safe, else a fresh private one for this
+// process, kept while it lasts. Empty when neither can be had.
+wxString programTempRoot() {
+    static std::mutex guard;
+    static wxString root, rootFor;
+    const std::lock_guard<std::mutex> lock(guard);
+    const wxString named = namedTempRoot();
+    if (named == rootFor && IsOwnPrivateFolder(root)) return root;
+    rootFor = named;
+    {
+        wxLogNull quiet;
+        MakePrivateFolder(named);
+    }
+    if (IsOwnPrivateFolder(named)) {
+        root = named;
+    } else {
+        // Someone else's folder, or one others may write to, would let them
+        // read or replace the voice copies: one of our own, named unguessably.
+        root = MakeUniquePrivateFolder(named + "-");
+        wxLogWarning("%s", "The temporary folder " + named +
+                               " is not this user's own private folder; using " +
+                               (root.empty() ? wxString("none") : root) + " instead");
+    }
+    return root;
 }
 
 } // namespace
 
 wxString ProgramTempFolder() {
     const wxString root = programTempRoot();
+    if (root.empty()) return wxString();
     const wxString folder = root + wxFILE_SEP_PATH + wxString::Format("%lu", wxGetProcessId());
-    if (!makePrivateFolder(root) || !makePrivateFolder(folder)) return wxFileName::GetTempDir();
+    wxLogNull quiet;
+    if (!MakePrivateFolder(folder)) return wxString();
     return folder;
 }
 
-wxString CreateProgramTempFile(const wxString& prefix) {
+bool CreateProgramTempFile(const wxString& prefix, const wxString& suffix, wxFile& file, wxString& path) {
     // Made here rather than by the toolkit, whose Windows names keep only the
-    // prefix's first three letters: the whole prefix, six random letters, and
-    // a file that did not exist before, readable by its owner only.
-    static std::mutex guard;
-    static std::mt19937 random{std::random_device{}()};
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
-    const wxString base = ProgramTempFolder() + wxFILE_SEP_PATH + prefix;
+    // prefix's first three letters.
+    const wxString folder = ProgramTempFolder();
+    if (folder.empty()) return false;
     wxLogNull quiet;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        wxString path = base;
-        {
-            const std::lock_guard<std::mutex> lock(guard);
-            for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
-        }
-        wxFile file;
-        if (file.Create(path, false, wxS_IRUSR | wxS_IWUSR)) return path;
-        if (!wxFileExists(path)) break; // the folder refuses, not a name taken
-    }
-    return wxString();
+    return CreateUniqueFile(folder + wxFILE_SEP_PATH + prefix, suffix, file, path);
 }
 
 void ClearStaleProgramTempFolders() {
-    const wxString root = programTempRoot();
-    if (!wxDirExists(root)) return;
+    // Only the fixed folder outlives its process; a fresh one holds this process's alone.
+    const wxString root = namedTempRoot();
+    if (!IsOwnPrivateFolder(root)) return;
     wxArrayString stale;
     {
         wxLogNull quiet;

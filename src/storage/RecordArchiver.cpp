@@ -13,6 +13,7 @@
 #include "storage/ZipEntryInflater.h"
 #include "storage/ZipLinkEntries.h"
 #include "storage/RecordsIndex.h"
+#include "storage/NewFile.h"
 #include "storage/SafeReplaceFile.h"
 #include "wxUtility/ProgressReporter.h"
 
@@ -77,7 +78,7 @@ enum class Extracted { Done, TooLarge, Failed };
 Extracted streamEntry(wxZipInputStream& zip, const wxString& target, wxFileOffset limit) {
     wxLogNull quiet;
     wxFile out;
-    if (!out.Create(target, false, wxS_DEFAULT)) return Extracted::Failed;
+    if (!CreateNewFile(target, out)) return Extracted::Failed;
     std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
     bool written = true;
     wxFileOffset total = 0;
@@ -107,7 +108,7 @@ Extracted extractEntry(wxZipInputStream& zip, ZipEntryInflater& inflater, const 
     if (!bytes) return streamEntry(zip, target, limit);
     wxLogNull quiet;
     wxFile out;
-    if (!out.Create(target, false, wxS_DEFAULT)) return Extracted::Failed;
+    if (!CreateNewFile(target, out)) return Extracted::Failed;
     const bool written = inflater.size() == 0 || out.Write(bytes, inflater.size()) == inflater.size();
     if (out.Close() && written) {
         whole = bytes;
@@ -217,7 +218,7 @@ int RecordArchiver::ExportRecords(ArchiveUserInterface& ui, const std::vector<wx
     const wxDateTime now = wxDateTime::Now();
     SafeReplaceFile archive(path);
     bool ok = archive.isOpened();
-    wxString failedFile = ok ? wxString() : archive.tempPathFor(path);
+    wxString failedFile = ok ? wxString() : archive.problem();
     std::string details;
     if (ok) {
         std::map<wxString, std::string> linesOf;
@@ -269,7 +270,7 @@ int RecordArchiver::ExportRecords(ArchiveUserInterface& ui, const std::vector<wx
             if (!ok) failedFile = kDetails;
         }
         if (!zip.finish()) {
-            if (ok) failedFile = archive.tempPathFor(path);
+            if (ok) failedFile = archive.tempPath();
             ok = false;
         }
     }

@@ -1,5 +1,6 @@
 #include "storage/RecordStaging.h"
 
+#include "storage/NewFile.h"
 #include "storage/RecordCheck.h"
 #include "storage/RecordsIndex.h"
 
@@ -42,7 +43,7 @@ void removeFolder(const wxString& folder) {
 bool ensureRepository() {
     if (wxDirExists(kRepository)) return true;
     wxLogNull quiet;
-    return wxMkdir(kRepository, 0777);
+    return MakePrivateFolder(kRepository);
 }
 
 // A fresh staging folder of this process: what an earlier attempt of this
@@ -52,7 +53,7 @@ bool makeStagingFolder(const wxString& owner, wxString& folder) {
     if (!ensureRepository()) return false;
     removeFolder(folder);
     wxLogNull quiet;
-    return wxMkdir(folder, 0777);
+    return MakePrivateFolder(folder);
 }
 
 // Moves the staged file into "Repository" unless a file of that name is there.

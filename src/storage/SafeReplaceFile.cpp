@@ -1,17 +1,21 @@
 #include "storage/SafeReplaceFile.h"
 
+#include "storage/NewFile.h"
+
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 
 namespace velyra {
 
-SafeReplaceFile::SafeReplaceFile(const wxString& target) : target_(target), temp_(tempPathFor(target)) {
+SafeReplaceFile::SafeReplaceFile(const wxString& target) : target_(target) {
+    if (IsLink(target_)) {
+        problem_ = LinkRefusal(target_);
+        return;
+    }
     // The callers log their own line; the toolkit's system-error lines would only repeat it.
     wxLogNull quiet;
-    wxRemoveFile(temp_); // left by a crash, dangling link included
-    // Exclusive creation: never write through a link someone left at that name.
-    file_.Create(temp_, false, wxS_DEFAULT);
+    // A fresh name cannot be a planted link: a failure here is the folder's, which the caller words.
+    CreateUniqueFile(target_ + ".", ".tmp", file_, temp_);
 }
 
 SafeReplaceFile::~SafeReplaceFile() { discard(); }
@@ -35,8 +39,13 @@ bool SafeReplaceFile::commit() {
         discard();
         return false;
     }
-    wxStructStat previous;
-    if (wxStat(target_, &previous) == 0) wxFileName(temp_).SetPermissions(previous.st_mode & 07777);
+    // A link put there while writing: the rename would replace the link, but
+    // the user is told rather than the link silently dropped.
+    if (IsLink(target_)) {
+        problem_ = LinkRefusal(target_);
+        discard();
+        return false;
+    }
     done_ = true;
     if (!wxRenameFile(temp_, target_, true)) {
         wxRemoveFile(temp_);
@@ -50,12 +59,14 @@ void SafeReplaceFile::discard() {
     done_ = true;
     wxLogNull quiet;
     if (file_.IsOpened()) file_.Close();
-    if (wxFileExists(temp_)) wxRemoveFile(temp_);
+    if (!temp_.empty() && wxFileExists(temp_)) wxRemoveFile(temp_);
 }
 
 bool SafeReplaceFile::writeWhole(const wxString& target, const std::string& content) {
     SafeReplaceFile file(target);
-    return file.write(content.data(), content.size()) && file.commit();
+    const bool ok = file.write(content.data(), content.size()) && file.commit();
+    if (!ok && !file.problem().empty()) wxLogError("%s", file.problem());
+    return ok;
 }
 
 } // namespace velyra

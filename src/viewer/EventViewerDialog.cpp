@@ -414,9 +414,9 @@ void EventViewerDialog::OnShowImpedance(wxCommandEvent& event) { ShowImpedance(e
 void EventViewerDialog::AddVoicePlayer(wxSizer* bar, const wxString& voice) {
     // The toolkit's GStreamer player refuses Sun audio at 4096 samples/s
     // while reporting success, so it plays a WAV copy of the same samples.
-    wavCopy_ = CreateProgramTempFile("SavVlrWAV");
-    if (!wavCopy_.empty() && wxRenameFile(wavCopy_, wavCopy_ + ".wav")) wavCopy_ += ".wav";
-    if (wavCopy_.empty() || !writeWavFromAu(voice, wavCopy_)) {
+    wxFile copy;
+    const bool made = CreateProgramTempFile("SavVlrWAV", ".wav", copy, wavCopy_);
+    if (!made || !writeWavFromAu(voice, copy) || !copy.Close()) {
         wxLogWarning("Couldn't prepare the voice recording %s for playing", voice);
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace velyra {
@@ -360,6 +361,59 @@ TEST(RecordsCommand, StandardExportsWriteListedFilesOrNothing) {
         EXPECT_EQ("", r.out);
         EXPECT_FALSE(cli.exists("none"));
     }
+}
+
+// A patient's export must not land where a link someone planted in the
+// output folder points: each format refuses it and says why.
+TEST(RecordsCommand, ExportsRefuseALinkPlantedAtTheirName) {
+    test::TempWorkDir dir;
+    const RecordsCli cli(dir);
+    cli.saveTwo("w1");
+    dir.write("attacker/keep", "");
+    const struct {
+        const char* verb;
+        const char* file;
+    } verbs[] = {{"export-json", ".json"}, {"export-wfdb", ".hea"}, {"export-csv", "_events.csv"},
+                 {"export-edf", ".edf"}};
+    for (const auto& v : verbs) {
+        SCOPED_TRACE(v.verb);
+        fs::remove_all(cli.path("out"));
+        fs::create_directory(cli.path("out"));
+        const std::string name = std::string(kAed) + v.file;
+        // At the file's name, and at the name an earlier version wrote it under first.
+        fs::create_symlink(cli.path("attacker/" + name), cli.path("out/" + name));
+        fs::create_symlink(cli.path("attacker/part"), cli.path("out/" + name + ".part"));
+        const std::string patient = std::string(v.verb) == "export-csv" ? "" : " --with-patient";
+        const Result r = cli.run("w1", std::string(v.verb) + " " + kAed + patient + " --out " + cli.path("out") + kCatalogue);
+        EXPECT_EQ(3, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_NE(std::string::npos, r.err.find("out/" + name + " is a link; Velyra does not write through links"))
+            << r.err;
+        EXPECT_EQ(std::set<std::string>{"keep"}, dir.entries("attacker")) << "nothing reached the link's target";
+        EXPECT_EQ((std::set<std::string>{name, name + ".part"}), dir.entries("out")) << "nothing else of the record was left";
+    }
+}
+
+int modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// With the common umask 022 the repository, the records index and an export
+// with patient details would be readable by every user of the machine.
+TEST(RecordsCommand, PatientFilesArePrivateWhateverTheUmask) {
+    test::TempWorkDir dir;
+    const RecordsCli cli(dir);
+    const mode_t old = ::umask(022);
+    cli.saveTwo("w1");
+    const Result r = cli.run("w1", std::string("export-json ") + kAed + " --with-patient --out " + cli.path("out/json") + kCatalogue);
+    ::umask(old);
+    ASSERT_EQ(0, r.status) << r.err;
+    for (const char* folder : {"w1/Repository", "out", "out/json"}) EXPECT_EQ(0700, modeOf(cli.path(folder))) << folder;
+    std::vector<std::string> files = {"w1/cache.db", "out/json/" + std::string(kAed) + ".json"};
+    for (const std::string& name : dir.entries("w1/Repository")) files.push_back("w1/Repository/" + name);
+    EXPECT_GE(files.size(), 9u);
+    for (const std::string& file : files) EXPECT_EQ(0600, modeOf(cli.path(file))) << file;
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 #include "simulation/ZuzEmulator.h"
 #include "support/ProcessState.h"
 #include "support/TempWorkDir.h"
+#include "support/TestLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -161,7 +163,7 @@ TEST_F(PadLinkTest, MemoryDumpInBothForms) {
         const std::string file = dir.read("12345678.bin");
         EXPECT_EQ(1048576u, file.size());
         EXPECT_TRUE(std::equal(file.begin(), file.end(), memory.begin(), [](char a, uint8_t b) { return uint8_t(a) == b; }));
-        EXPECT_FALSE(dir.exists("12345678.bin.part"));
+        EXPECT_EQ(std::set<std::string>{"12345678.bin"}, dir.entries(".", "12345678.bin"));
 
         ASSERT_EQ(static_cast<std::size_t>(c.reads), progress.values.size());
         EXPECT_EQ(1, progress.values[0]);
@@ -187,8 +189,30 @@ TEST_F(PadLinkTest, BrokenDumpKeepsTheLastCompleteCopy) {
         zuz->scheduleFault(fault, 100);
         EXPECT_FALSE(link->downloadMemory(image.data(), silent));
         EXPECT_EQ("the previous dump", dir.read("12345678.bin"));
-        EXPECT_FALSE(dir.exists("12345678.bin.part"));
+        EXPECT_EQ(std::set<std::string>{"12345678.bin"}, dir.entries(".", "12345678.bin"));
     }
+}
+
+// In a working folder others can write to, a link planted at the memory
+// image's name would have the image written over someone else's file: the
+// memory is still read, but the link is refused and its target left alone.
+TEST_F(PadLinkTest, AMemoryDumpNeverWritesThroughAPlantedLink) {
+    if (!test::posixFileSystem()) GTEST_SKIP() << "no symbolic links for everyone here";
+    useFirmware(ZuzFirmware::current());
+    dir.write("victim/.bashrc", "precious");
+    std::filesystem::create_symlink(dir.path() + "/victim/.bashrc", dir.path() + "/12345678.bin");
+    // Where an earlier version wrote the image first.
+    std::filesystem::create_symlink(dir.path() + "/victim/.profile", dir.path() + "/12345678.bin.part");
+    const auto link = connect();
+    std::vector<uint8_t> image(PadDevice::kMemorySize);
+    SilentProgress silent;
+    test::LogLines log;
+    EXPECT_TRUE(link->downloadMemory(image.data(), silent));
+    EXPECT_EQ("precious", dir.read("victim/.bashrc"));
+    EXPECT_EQ(std::set<std::string>{".bashrc"}, dir.entries("victim"));
+    EXPECT_EQ((std::set<std::string>{"12345678.bin", "12345678.bin.part"}), dir.entries(".", "12345678.bin"));
+    EXPECT_TRUE(log.has(wxLOG_Warning, "12345678.bin is a link; Velyra does not write through links. Remove it, or "
+                                       "choose another folder."));
 }
 
 // Up to 8 passes of 38 polls of 500 ms each: about 152 s.

@@ -118,7 +118,7 @@ TEST(CaseReport, FailedWriteLeavesNothing) {
     dir.write("taken.pdf/keep", "x");
     wxString error;
     EXPECT_FALSE(writeCaseReportPdf(record, a4Paper(), "taken.pdf", error));
-    EXPECT_FALSE(dir.exists("taken.pdf.part"));
+    EXPECT_EQ(std::set<std::string>{"taken.pdf"}, dir.entries(".", "taken.pdf"));
     EXPECT_FALSE(writeCaseReportPdf(record, a4Paper(), "no/such/folder/r.pdf", error));
 }
 

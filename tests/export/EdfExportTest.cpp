@@ -161,7 +161,7 @@ TEST(EdfWrite, FailedWriteLeavesNothing) {
     // The finished file cannot take the place of a folder of that name.
     dir.write("taken.edf/keep", "x");
     EXPECT_FALSE(writeEdf(record, "taken.edf", false, error));
-    EXPECT_FALSE(dir.exists("taken.edf.part"));
+    EXPECT_EQ(std::set<std::string>{"taken.edf"}, dir.entries(".", "taken.edf"));
     EXPECT_FALSE(writeEdf(record, "missing/out.edf", false, error));
     EXPECT_FALSE(dir.exists("missing"));
 }

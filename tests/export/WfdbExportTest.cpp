@@ -244,10 +244,8 @@ TEST(WfdbExport, FailedSetLeavesNothing) {
     dir.write("out/AED12345678010326143005.atr/keep", "x");
     wxString error;
     EXPECT_FALSE(writeWfdb(record, "out", false, error));
-    for (const char* left : {"out/AED12345678010326143005.hea", "out/AED12345678010326143005.dat",
-                             "out/AED12345678010326143005.hea.part", "out/AED12345678010326143005.dat.part",
-                             "out/AED12345678010326143005.atr.part"})
-        EXPECT_FALSE(dir.exists(left)) << left;
+    EXPECT_EQ(std::set<std::string>{"AED12345678010326143005.atr"}, dir.entries("out"))
+        << "neither a finished nor a temporary file of the set";
 }
 
 TEST(WfdbExport, PatientCommentsOnlyWhenAsked) {

@@ -184,6 +184,23 @@ TEST(Startup, AFreshWorkingFolderUsesTheDataBesideTheProgram) {
     EXPECT_NE(std::string::npos, log.find("Event catalogue " VELYRA_RUN_DIR "/ZelOptions/")) << log;
 }
 
+// In a working folder others can write to, a link planted as the log would
+// have the program's log text written over someone else's file.
+TEST(Startup, ALinkPlantedAsTheLogIsRefusedNotWrittenThrough) {
+    test::TempWorkDir dir;
+    dir.write("work/ZelOptions/en_zeloptions.conf", test::readFile(VELYRA_RUN_DIR "/ZelOptions/en_zeloptions.conf"));
+    dir.write("work/langChoice.txt", "English");
+    dir.write("victim/.bashrc", "precious");
+    std::filesystem::create_symlink(dir.path() + "/victim/.bashrc", dir.path() + "/work/logFile.txt");
+    const std::string err = dir.path() + "/stderr.txt";
+    Program program(dir.path() + "/work", err);
+    ASSERT_TRUE(program.started());
+    EXPECT_FALSE(waitForWindow(" Velyra", std::chrono::seconds(20)).empty()) << test::readFile(err);
+    EXPECT_FALSE(waitForWindow(".*Error", std::chrono::seconds(20)).empty()) << "the refusal is shown";
+    EXPECT_EQ("precious", dir.read("victim/.bashrc"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/work/logFile.txt"));
+}
+
 TEST(Startup, AnInstalledProgramWorksInTheUsersDataFolder) {
     test::TempWorkDir dir;
     const std::string program = copyProgramTo(dir, "usr/bin");

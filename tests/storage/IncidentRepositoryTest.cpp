@@ -105,21 +105,25 @@ TEST(IncidentRepository, SavedRecordsLoadBackSampleForSample) {
     }
 }
 
-// The voice arrives in a private temporary file: in the repository it must
-// follow the umask like the record's other files.
-TEST(IncidentRepository, RecordFilesFollowTheUmask) {
+// Record files hold patient data: each is its user's alone whatever the
+// umask, the voice (from a temporary file) like the rest, and so is the
+// folder they are saved in.
+TEST(IncidentRepository, RecordFilesArePrivateWhateverTheUmask) {
     if (!posixFileSystem()) GTEST_SKIP() << "no POSIX file modes here";
-    for (const mode_t mask : {022, 027, 077}) {
+    for (const mode_t mask : {000, 022, 027, 077}) {
         SCOPED_TRACE(mask);
         RepositoryFixture f;
+        fs::remove_all(f.dir.path() + "/Repository");
         const mode_t old = ::umask(mask);
         const int saved = f.incident("AED1", 100, true, true)->saveToRepository();
         ::umask(old);
         ASSERT_EQ(4, saved);
+        struct stat st {};
+        ASSERT_EQ(0, ::stat((f.dir.path() + "/Repository").c_str(), &st));
+        EXPECT_EQ(0700, st.st_mode & 07777);
         for (const char* ext : {".header", ".dat", ".evt", ".au"}) {
-            struct stat st {};
             ASSERT_EQ(0, ::stat((f.dir.path() + "/Repository/AED1" + ext).c_str(), &st)) << ext;
-            EXPECT_EQ(0666 & ~mask, st.st_mode & 07777) << ext;
+            EXPECT_EQ(0600, st.st_mode & 07777) << ext;
         }
     }
 }

@@ -486,7 +486,7 @@ TEST_F(RecordArchiverTest, AFailedExportLeavesNoArchiveAndKeepsAnEarlierOne) {
 
     EXPECT_EQ(RecordArchiver::kArchiveNotWritten, result);
     EXPECT_EQ("the previous archive", test::readFile(archive));
-    EXPECT_FALSE(fs::exists(archive + ".tmp"));
+    EXPECT_EQ(std::set<std::string>{"export.vlr"}, root.entries(".", "export.vlr")) << "no temporary file left";
     const std::vector<RecordingArchiveUi::Box> boxes = {
         {"Records could not be exported to " + archive + ".\nNo archive was written.", "Export Error", Icon::Error}};
     EXPECT_EQ(boxes, full.boxes);

@@ -255,13 +255,14 @@ TEST(RecordsIndex, AFailedSaveKeepsThePreviousFileAndRetries) {
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(before, dir.read("cache.db"));
-    EXPECT_FALSE(dir.exists("cache.db.tmp"));
+    EXPECT_EQ(std::set<std::string>{"cache.db"}, dir.entries(".", "cache.db")) << "no temporary file left";
     EXPECT_TRUE(log.has("E Couldn't save cache.db; its previous content is kept"));
 
     ASSERT_TRUE(index.Save()); // still marked as changed
     RecordsIndex reread;
     EXPECT_EQ(200u, reread.GetRecords().size());
-    EXPECT_EQ(fs::perms(0640), fs::status("cache.db").permissions() & fs::perms::all);
+    // The patient index is rewritten private, whatever the earlier file allowed.
+    EXPECT_EQ(fs::perms(0600), fs::status("cache.db").permissions() & fs::perms::all);
 }
 
 TEST(RecordsIndex, AFileThatCannotBeReadIsReportedAndNeverOverwritten) {

@@ -47,6 +47,16 @@ bool TempWorkDir::exists(const std::string& relative) const {
     return fs::exists(fs::path(path_) / relative);
 }
 
+std::set<std::string> TempWorkDir::entries(const std::string& relativeFolder, const std::string& prefix) const {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(path_) / relativeFolder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.insert(name);
+    }
+    return names;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace velyra::test {
@@ -18,6 +19,9 @@ public:
     void write(const std::string& relative, const std::string& content) const;
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
+    // The names in a folder below it (itself by default) that begin with the
+    // prefix: what a writer left beside its file under a temporary name.
+    std::set<std::string> entries(const std::string& relativeFolder = ".", const std::string& prefix = "") const;
 
 private:
     std::string path_;

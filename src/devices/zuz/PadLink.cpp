@@ -2,6 +2,8 @@
 
 #include "devices/Clock.h"
 #include "devices/WaitNotifier.h"
+#include "storage/NewFile.h"
+#include "storage/SafeReplaceFile.h"
 #include "wxUtility/BigEndian.h"
 #include "wxUtility/ProgressReporter.h"
 
@@ -157,33 +159,33 @@ bool PadLink::downloadMemory(uint8_t* image, ProgressReporter& progress) {
     if (sendCommand(kDumpCurrentCommand) != kOk) return false;
     // The copy is written beside its final name and put in place only when
     // complete, so a failed dump never leaves a partial image to be archived.
-    const wxString partial = file + ".part";
+    SafeReplaceFile copy(file);
     bool written = false;
-    const bool ok = dumpInto(image, progress, partial, written);
-    if (ok && written && wxRenameFile(partial, file, true)) return true;
-    if (wxFileExists(partial)) wxRemoveFile(partial);
+    const bool ok = dumpInto(image, progress, copy, written);
+    if (ok && written && copy.commit()) return true;
+    copy.discard();
     if (ok) {
         // The memory was read, but an older copy must not pass for it.
-        if (wxFileExists(file)) wxRemoveFile(file);
+        if (!IsLink(file) && wxFileExists(file)) wxRemoveFile(file);
+        if (!copy.problem().empty()) wxLogWarning("%s", copy.problem());
         wxLogWarning("Failed to write %s", file);
     }
     return ok;
 }
 
-bool PadLink::dumpInto(uint8_t* image, ProgressReporter& progress, const wxString& partial, bool& written) {
+bool PadLink::dumpInto(uint8_t* image, ProgressReporter& progress, SafeReplaceFile& out, bool& written) {
     const bool current = waitAck();
     if (!current && sendCommand(kDumpEarlierCommand) != kOk) return false;
     const DumpForm& form = current ? kCurrentDump : kEarlierDump;
 
-    wxFile out;
-    written = out.Create(partial, true);
+    written = out.isOpened();
     const Packet ack = commandPacket(kAcknowledgement);
     const wxString noMessage;
     std::size_t at = 0;
     const auto readNext = [&](int size) {
         waits_.yield();
         if (receive(image + at, size) != kOk) return false;
-        written = written && out.Write(image + at, size) == static_cast<std::size_t>(size);
+        written = written && out.write(image + at, size);
         at += size;
         return sendPacket(ack.data()) == kOk;
     };
@@ -196,7 +198,6 @@ bool PadLink::dumpInto(uint8_t* image, ProgressReporter& progress, const wxStrin
         if (i % form.progressEvery == 0) progress_ += form.progressStep;
         progress.update(progress_, &noMessage);
     }
-    written = out.IsOpened() && out.Close() && written;
     return true;
 }
 

@@ -15,6 +15,7 @@
 namespace velyra {
 
 class Clock;
+class SafeReplaceFile;
 class WaitNotifier;
 
 // What a PadLink runs on. Null members take the real ones: the libftdi1
@@ -103,7 +104,7 @@ private:
     // Command, acknowledgement, exact reply: 100 or 103.
     int request(const zuz::CommandCode& code, uint8_t* reply, int size);
     int readLevel(const zuz::CommandCode& code, int& level);
-    bool dumpInto(uint8_t* image, ProgressReporter& progress, const wxString& partial, bool& written);
+    bool dumpInto(uint8_t* image, ProgressReporter& progress, SafeReplaceFile& out, bool& written);
 
     ftdi::Ftd2xx& ft_;
     Clock& clock_;

@@ -1,11 +1,13 @@
 #include "storage/wfdb/Session.h"
 
 #include "storage/FilesystemPath.h"
+#include "storage/NewFile.h"
 
 #include <wx/crt.h>
 #include <wx/datetime.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <charconv>
@@ -36,6 +38,14 @@ bool isRecordName(const wxString& name) {
     for (wxUniChar c : name)
         if (!(c.IsAscii() && (wxIsalnum(c) || c == '_'))) return false;
     return true;
+}
+
+std::FILE* createOutput(const wxString& path) {
+    wxString problem;
+    std::FILE* file = ReplaceWithNewStream(path, &problem);
+    // Other failures are the caller's to word; a link is named here.
+    if (!file && IsLink(path)) wxLogError("%s", problem);
+    return file;
 }
 
 bool isSingleLine(const wxString& text) { return text.find_first_of("\r\n") == wxString::npos; }
@@ -159,7 +169,7 @@ int Session::osigfopen(const SignalInfo* signals, unsigned nsig) {
     }
     groupByFile(names, outputFiles_);
     for (auto& f : outputFiles_) {
-        f->file = wxFopen(outputPath(f->name), "wb");
+        f->file = createOutput(outputPath(f->name));
         if (!f->file) {
             outputFiles_.clear();
             return -3;
@@ -210,7 +220,7 @@ int Session::newheader(const wxString& record) {
         header.signals.push_back(signal);
     }
     const std::string text = formatHeader(header);
-    std::FILE* file = wxFopen(outputPath(record + "." + kHeaderType), "wb");
+    std::FILE* file = createOutput(outputPath(record + "." + kHeaderType));
     if (!file) return -1;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written ? 0 : -1;
