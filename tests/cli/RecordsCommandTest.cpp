@@ -254,7 +254,9 @@ TEST(RecordsCommand, DeleteNeedsTheProgramsPassword) {
 
     const Result deleted = cli.run("w1", std::string("delete ") + kAed + " --password-stdin", "lime\n");
     ASSERT_EQ(0, deleted.status) << deleted.err;
-    EXPECT_EQ("Information: Deletion successful\n", deleted.err);
+    // The two wrong passwords before make the right one wait.
+    EXPECT_EQ("velyra-cli: waiting 2 s after wrong passwords (2 in a row)\nInformation: Deletion successful\n",
+              deleted.err);
     for (const char* extension : {"header", "dat", "evt", "au"})
         EXPECT_FALSE(cli.exists(repo("w1", kAed, extension))) << extension;
     EXPECT_TRUE(cli.exists(repo("w1", kHxu, "header")));
