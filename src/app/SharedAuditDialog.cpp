@@ -36,7 +36,7 @@ SharedAuditDialog::SharedAuditDialog(wxWindow* parent, const std::vector<central
     list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(990, 300), wxLC_REPORT);
     const wxString headings[] = {_("No."), _("Time (UTC)"), _("User"), _("Organisation"), _("Record"), _("Action"),
                                  _("Detail")};
-    const int widths[] = {45, 215, 90, 85, 195, 110, 240};
+    const int widths[] = {45, 215, 90, 105, 195, 110, 230};
     for (int i = 0; i < 7; ++i) list_->InsertColumn(i, headings[i], wxLIST_FORMAT_LEFT, widths[i]);
     // Rows of other organisations take part in the chain but are not shown.
     for (const central::AuditRow& row : rows) {

@@ -371,12 +371,19 @@ const std::vector<const char*>& schemaVersion3() {
             FOR EACH ROW EXECUTE FUNCTION velyra.guard_file())",
 
         // What clients may call. None of them reads a table directly.
-        R"(CREATE VIEW velyra.record_list WITH (security_barrier) AS
+        // The list: no patient fields. It runs as the keeper, never a
+        // superuser, so the records' row-level security applies to it whoever
+        // owns the schema, and the list's indexes still order and page it.
+        R"(CREATE VIEW velyra.record_list AS
             SELECT record_key, record_name, device_kind, device_serial, incident_start, deidentified, uploaded_by,
                    uploaded_at, review_state, reviewer, review_note, reviewed_at, organisation
-            FROM velyra.records
-            WHERE (SELECT velyra.is_owner()) OR organisation IN
-                  (SELECT m.organisation FROM velyra.members m WHERE m.login = session_user))",
+            FROM velyra.records)",
+        R"(GRANT SELECT (record_key, record_name, device_kind, device_serial, incident_start, deidentified,
+                uploaded_by, uploaded_at, review_state, reviewer, review_note, reviewed_at, organisation)
+            ON velyra.records TO velyra_audit_keeper)",
+        R"(GRANT CREATE ON SCHEMA velyra TO velyra_audit_keeper)",
+        R"(ALTER VIEW velyra.record_list OWNER TO velyra_audit_keeper)",
+        R"(REVOKE CREATE ON SCHEMA velyra FROM velyra_audit_keeper)",
 
         R"(CREATE FUNCTION velyra.upload_record(p_record_key text, p_record_name text, p_record_type text,
                 p_surname text, p_forename text, p_date_of_birth text, p_patient_id text, p_event_date_time text,

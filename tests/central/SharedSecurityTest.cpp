@@ -156,7 +156,7 @@ TEST_F(SharedSecurityTest, AttacksByEachRoleAreRefusedOrAudited) {
     createLogin("alice_upl", "uploader");
     createLogin("rita_rev", "reviewer");
     createLogin("adam_adm", "administrator");
-    createLogin("nobody_x", "");
+    createLogin("nobody_atk", "");
     createLogin("eve_x", "");
     grantIn("bob_upl", SharedSchema::Role::Uploader, "north");
     pushAs("alice_upl", kMine, 1);
@@ -167,8 +167,8 @@ TEST_F(SharedSecurityTest, AttacksByEachRoleAreRefusedOrAudited) {
 
     using A = Attack;
     std::vector<Attack> attacks = {
-        {"nobody_x", "SELECT count(*) FROM velyra.record_list", A::Refused, ""},
-        {"nobody_x", "SELECT * FROM velyra.pull_record('{mine}')", A::Refused, ""},
+        {"nobody_atk", "SELECT count(*) FROM velyra.record_list", A::Refused, ""},
+        {"nobody_atk", "SELECT * FROM velyra.pull_record('{mine}')", A::Refused, ""},
         {"eve_x", "SELECT count(*) FROM velyra.record_list", A::Prints, "0"},
         {"eve_x", "SELECT count(*) FROM velyra.pull_record('{mine}')", A::Prints, "0"},
         // Patient fields, files and the trail are not read directly.
