@@ -20,14 +20,14 @@ constexpr double kRelativeThreshold = 0.35; // of the recent compressions' size
 constexpr double kPadsOffMargin = 0.5;      // before pads off: the pads lift
 constexpr double kPadsOnSettle = 0.1;       // after a rail or flat line: the contact settles
 constexpr double kShortestStretch = 1.5;    // of signal worth filtering
-constexpr double kLongestRailTouch = 0.45;
-constexpr double kLeastOfTheMedian = 0.33;
-constexpr std::size_t kShortestRun = 4;   // a clipped compression's time at the rail
+constexpr double kLongestRailTouch = 0.45;  // a clipped compression's time at the rail
+constexpr double kLeastOfTheMedian = 0.33;  // of the recording's compressions' size
+constexpr std::size_t kShortestRun = 4;     // compressions at a steady rate
 
 // Samples that carry no impedance: the log's pads-off stretches, one value (a
-// rail, or a flat line) held for kSustainedRailSeconds (pads off that the log missed, or
-// a device that logs none), the edges of both, and each shock and its recovery.
-// A compression that clips touches a rail for a fraction of a second.
+// rail, or a flat line) held for kSustainedRailSeconds (pads off that the log
+// missed, or a device that logs none), the edges of both, and each shock and
+// its recovery. A compression that clips touches a rail for a fraction of a second.
 std::vector<bool> validSamples(const std::vector<uint8_t>& icg, double rate, const std::vector<double>& shocks,
                                const std::vector<Span>& padsOff) {
     const long n = static_cast<long>(icg.size());
@@ -101,8 +101,11 @@ double polarity(const std::vector<uint8_t>& icg, const std::vector<double>& band
                 double rate) {
     double cubes = 0;
     long count = 0;
-    for (std::size_t k = 0; k < band.size(); ++k)
-        if (valid[k]) cubes += band[k] * band[k] * band[k], ++count;
+    for (std::size_t k = 0; k < band.size(); ++k) {
+        if (!valid[k]) continue;
+        cubes += band[k] * band[k] * band[k];
+        ++count;
+    }
     const long n = static_cast<long>(icg.size()), longest = std::lround(kLongestRailTouch * rate);
     long low = 0, high = 0;
     for (long k = 0; k < n;) {

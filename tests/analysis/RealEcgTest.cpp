@@ -135,16 +135,25 @@ INSTANTIATE_TEST_SUITE_P(Records, RealOrganisedRhythm,
                              return std::string(info.param.ecg).substr(0, 4);
                          });
 
-// A lead of a fifth of the amplitude under white noise of 0.04 mV: the beats
-// still stand out, and the noise between them must not read as fibrillation.
+// A lead of a quarter of the amplitude under white noise of 0.08 mV: the
+// beats still stand out (the TCSC alone called 14 of these windows
+// fibrillation), and most of them are found.
 TEST(RealEcg, NoisyLowLeadOfSinusRhythmIsNoFibrillation) {
     std::vector<uint8_t> ecg = excerpt("100_MLII.u8");
     sim::SynthRandom random(7, 1);
     for (uint8_t& v : ecg)
-        v = static_cast<uint8_t>(std::clamp(std::lround(115 + (v - 115) / 5.0 + 0.04 * 43.0 * random.normal()), 0L, 255L));
+        v = static_cast<uint8_t>(std::clamp(std::lround(115 + (v - 115) / 4.0 + 0.08 * 43.0 * random.normal()), 0L, 255L));
     const CaseAnalysis review = reviewOf(ecg);
     EXPECT_EQ(fibrillationWindows(review.rhythm), 0);
-    EXPECT_GE(review.beats.size(), 375u);
+    // The excerpt starts 475.0 s into the record.
+    std::vector<double> reference;
+    for (double t : beatList("100_whole.atr.txt"))
+        if (t >= 475.0 && t < 775.0) reference.push_back(t - 475.0);
+    const BeatScore s = scoreBeats(reference, review.beats);
+    std::cout << "noisy low lead: sensitivity " << 100 * s.sensitivity() << " %, positive predictivity "
+              << 100 * s.ppv() << " %\n";
+    EXPECT_GE(s.sensitivity(), 0.98);
+    EXPECT_GE(s.ppv(), 0.85);
 }
 
 TEST(RealEcg, QrsDetectorFindsTheAnnotatedBeatsOfRecord100) {

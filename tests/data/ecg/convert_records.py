@@ -13,6 +13,7 @@ usage: convert_records.py SOURCE_DIR OUT_DIR
   SOURCE_DIR holds mitdb/100.{hea,dat,atr}, mitdb208/208x.{hea,dat}, alarms/a103l.{hea,mat}.
 Plain Python 3, no other modules.
 """
+import math
 import os
 import shutil
 import struct
@@ -55,7 +56,8 @@ def to_bytes(adu, rate, gain, baseline):
         i = int(x)
         frac = x - i
         v = mv[i] if i + 1 >= len(mv) else mv[i] + (mv[i + 1] - mv[i]) * frac
-        out.append(max(0, min(255, int(round(UNITS_PER_MV * v)) + 128)))
+        # halves round up, as in the excerpts above (Python's round() would round them to even)
+        out.append(max(0, min(255, math.floor(UNITS_PER_MV * v + 128.5))))
         k += 1
     return bytes(out)
 
