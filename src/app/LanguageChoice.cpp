@@ -51,8 +51,13 @@ std::string firstWord(const std::string& text) {
 std::string readLanguageChoice(const wxString& path, int systemLanguage) {
     const std::string systemName = fileNameForLanguage(systemLanguage);
 
+    // Written anew, never through a link left at the name: a missing file
+    // as the system's language, a blank one with it added.
+    if (!wxFileExists(path)) {
+        return SafeReplaceFile::writeWhole(path, systemName) ? systemName : std::string();
+    }
     std::string content;
-    if (wxFileExists(path)) {
+    {
         wxFFile file(path, "rb");
         if (!file.IsOpened()) return std::string();
         char buffer[256];
@@ -60,8 +65,6 @@ std::string readLanguageChoice(const wxString& path, int systemLanguage) {
         while ((n = file.Read(buffer, sizeof buffer)) > 0) content.append(buffer, n);
     }
     const std::string word = firstWord(content);
-    // A missing or empty choice becomes the system's language, written anew
-    // (never through a link left at the name) with what the file held before.
     if (word.empty() && !systemName.empty()) SafeReplaceFile::writeWhole(path, content + systemName);
     return word;
 }

@@ -29,8 +29,9 @@ bool CreateUniqueFile(const wxString& stem, const wxString& suffix, wxFile& file
 
 // A file the program keeps writing under one name (the log), created when
 // missing, emptied first unless appended to. Refused when it is a link, not
-// a plain file, another user's, or has more names than this one (a hard link
-// to someone's file). Null on failure.
+// a plain file, another user's (unless of the group of a folder shared on
+// purpose), or has more names than this one (a hard link to someone's file).
+// Null on failure.
 std::FILE* OpenOwnFileForWriting(const wxString& path, bool append, wxString* problem = nullptr);
 
 // Makes sure the folder exists: a missing one (and, with parents, the missing

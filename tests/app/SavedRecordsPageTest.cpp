@@ -234,7 +234,7 @@ TEST_F(SavedRecordsPage, StandardExportOfSelectedRecords) {
     EXPECT_NE(wxNOT_FOUND, shown.back().message.Find("AED22: "));
     EXPECT_EQ(wxNOT_FOUND, shown.back().message.Find("AED11"));
     EXPECT_TRUE(dir_->exists("out/AED11.edf"));
-    EXPECT_TRUE(dir_->entries("out", "AED22.edf").empty());
+    EXPECT_EQ(std::set<std::string>{"AED22.edf"}, dir_->entries("out", "AED22.edf")) << "the folder alone";
 
     // The case report asks for the folder only.
     ModalExpectations::instance().expect(Expected{"Case Report", "", wxID_OK, [out](wxDialog* d) {

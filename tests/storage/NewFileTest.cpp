@@ -12,6 +12,7 @@
 #include <wx/log.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -159,6 +160,34 @@ TEST(NewFile, TheLogRefusesAPipeAndAnotherNameOfAFile) {
     ASSERT_TRUE(closeStream(OpenOwnFileForWriting("logFile.txt", false)));
     EXPECT_EQ("", dir.read("logFile.txt"));
 }
+
+#ifndef _WIN32 // no POSIX owners there
+// A log someone else made in a folder others can write to would pass the
+// program's log to them; in a folder shared on purpose a colleague's log of
+// its group is the one to write to.
+TEST(NewFile, TheLogIsAnotherUsersOnlyInAFolderSharedWithThem) {
+    if (!posixFileSystem() || ::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+    const uid_t someone = 65534;
+    const struct {
+        int folderMode;
+        bool folderGroup; // the file has the folder's group
+        bool opened;
+    } cases[] = {{01777, false, false}, {0777, true, false}, {02770, false, false}, {02770, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folderMode);
+        TempWorkDir dir;
+        fs::create_directory("work");
+        ASSERT_EQ(0, ::chown("work", 0, 0));
+        ASSERT_EQ(0, ::chmod("work", static_cast<mode_t>(c.folderMode)));
+        dir.write("work/logFile.txt", "theirs");
+        ASSERT_EQ(0, ::chown("work/logFile.txt", someone, c.folderGroup ? 0 : static_cast<gid_t>(someone)));
+        wxString problem;
+        EXPECT_EQ(c.opened, closeStream(OpenOwnFileForWriting("work/logFile.txt", true, &problem)));
+        if (!c.opened) EXPECT_NE(wxString::npos, problem.find("belongs to another user")) << problem;
+        EXPECT_EQ("theirs", dir.read("work/logFile.txt"));
+    }
+}
+#endif
 
 // With the umask that leaves files readable by everyone, what the program
 // makes is still its user's alone; one that was readable before is closed.

@@ -11,10 +11,12 @@
 #include <wx/utils.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace velyra {
 namespace {
@@ -34,11 +36,12 @@ TEST(ProgramTempFolder, UsesTheNamedFolderOnlyWhenItIsTheUsersOwnAndPrivate) {
     const std::string user(wxGetUserId().utf8_str());
     for (const char c : user)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') GTEST_SKIP() << "an unusual user name";
-    const struct {
+    struct Case {
         const char* name;
         std::function<void(const std::string& named)> plant;
         bool named;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"missing: made private", [](const std::string&) {}, true},
         {"own and 0700", [](const std::string& named) { fs::create_directory(named); fs::permissions(named, fs::perms(0700)); }, true},
         {"writable by everyone", [](const std::string& named) { fs::create_directory(named); fs::permissions(named, fs::perms(0777)); }, false},
@@ -51,6 +54,17 @@ TEST(ProgramTempFolder, UsesTheNamedFolderOnlyWhenItIsTheUsersOwnAndPrivate) {
          },
          false},
     };
+#ifndef _WIN32 // no POSIX owners there
+    // Closed to everyone but another user: only root can make one.
+    if (::geteuid() == 0)
+        cases.push_back({"someone else's",
+                         [](const std::string& named) {
+                             fs::create_directory(named);
+                             fs::permissions(named, fs::perms(0700));
+                             ASSERT_EQ(0, ::chown(named.c_str(), 65534, 65534));
+                         },
+                         false});
+#endif
     wxLogNull quiet;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

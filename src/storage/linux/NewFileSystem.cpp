@@ -23,13 +23,24 @@ void tell(wxString* problem, const wxString& text) {
     if (problem) *problem = text;
 }
 
-// The group's permissions a folder shared on purpose passes on to what is made in it.
-mode_t sharedBits(const wxString& path, bool folder) {
+// The folder a path lies in, when its owner shares it on purpose (set-group-ID).
+bool sharedFolder(const wxString& path, struct stat& folder) {
     wxString parent = wxFileName(path).GetPath();
     if (parent.empty()) parent = ".";
+    return ::stat(native(parent).c_str(), &folder) == 0 && (folder.st_mode & S_ISGID);
+}
+
+// The group's permissions a folder shared on purpose passes on to what is made in it.
+mode_t sharedBits(const wxString& path, bool folder) {
     struct stat st;
-    if (::stat(native(parent).c_str(), &st) != 0 || !(st.st_mode & S_ISGID)) return 0;
+    if (!sharedFolder(path, st)) return 0;
     return folder ? (st.st_mode & (S_IRWXG | S_ISGID)) : (st.st_mode & (S_IRGRP | S_IWGRP));
+}
+
+// In a folder shared on purpose, a file of its group is a colleague's, not a stranger's.
+bool ownOrSharedWithUs(const wxString& path, const struct stat& file) {
+    struct stat folder;
+    return file.st_uid == ::geteuid() || (sharedFolder(path, folder) && file.st_gid == folder.st_gid);
 }
 
 wxString notPlainFile(const wxString& path) {
@@ -85,7 +96,7 @@ std::FILE* OpenOwnFileForWriting(const wxString& path, bool append, wxString* pr
     wxString refusal;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         refusal = notPlainFile(path);
-    else if (st.st_uid != ::geteuid())
+    else if (!ownOrSharedWithUs(path, st))
         refusal = wxString::Format(_("%s belongs to another user; Velyra does not write to it."), path);
     else if (st.st_nlink != 1)
         refusal = wxString::Format(_("%s has other names (hard links); Velyra does not write to it."), path);
