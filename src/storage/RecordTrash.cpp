@@ -1,6 +1,7 @@
 #include "storage/RecordTrash.h"
 
 #include "storage/FileDurability.h"
+#include "storage/NewFile.h"
 #include "storage/RecordCheck.h"
 #include "storage/RecordStaging.h"
 #include "storage/RecordsIndex.h"
@@ -45,9 +46,7 @@ bool moveFile(const wxString& from, const wxString& to) {
 }
 
 bool ensureTrashFolder() {
-    if (wxDirExists(RecordTrash::kFolder)) return true;
-    wxLogNull quiet;
-    return (wxDirExists(kRepository) || wxMkdir(kRepository, 0700)) && wxMkdir(RecordTrash::kFolder, 0700);
+    return MakePrivateFolder(RecordTrash::kFolder, true);
 }
 
 void settleOnDisk() { WaitUntilOnDisk({}, {kRepository, RecordTrash::kFolder}); }
