@@ -9,6 +9,7 @@
 #include "storage/RecordFieldCheck.h"
 #include "storage/RecordStaging.h"
 #include "storage/RecordTypeName.h"
+#include "wxUtility/Utf8Text.h"
 #include "storage/RecordsIndex.h"
 
 #include <wx/file.h>

@@ -3,7 +3,7 @@
 #include "events/CatalogueFileChoice.h"
 #include "cli/TerminalText.h"
 #include "events/EventCatalogue.h"
-#include "storage/RecordFieldCheck.h"
+#include "wxUtility/Utf8Text.h"
 #include "storage/ProgramFolders.h"
 
 #include <wx/datetime.h>
@@ -130,7 +130,7 @@ std::string jsonString(const std::string& text) {
         if (c >= 0x80) {
             // Valid UTF-8 passes; C1 controls are escaped like the others, a
             // byte that is not UTF-8 becomes the replacement character.
-            const std::size_t length = utf8SequenceLength(text, i);
+            const std::size_t length = Utf8SequenceLength(text, i);
             const unsigned char second = length ? static_cast<unsigned char>(text[i + 1]) : 0;
             if (length == 0) escapeCode(0xFFFD);
             else if (c == 0xC2 && second < 0xA0) escapeCode(second);

@@ -1,5 +1,7 @@
 #include "cli/TerminalText.h"
 
+#include "wxUtility/Utf8Text.h"
+
 #include <cstdio>
 
 namespace velyra::cli {
@@ -22,7 +24,7 @@ std::string escaped(const std::string& text, bool keepLineFeeds) {
             ++i;
             continue;
         }
-        const std::size_t length = utf8SequenceLength(text, i);
+        const std::size_t length = Utf8SequenceLength(text, i);
         // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
         const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
         if (length == 0 || c1) {
@@ -38,20 +40,6 @@ std::string escaped(const std::string& text, bool keepLineFeeds) {
 }
 
 } // namespace
-
-std::size_t utf8SequenceLength(const std::string& text, std::size_t at) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return 0;
-    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
-    // The second byte's range rules out over-long forms, surrogates and values past U+10FFFF.
-    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
-        (c == 0xF4 && second > 0x8F))
-        return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
-    return length;
-}
 
 std::string terminalText(const std::string& utf8) { return escaped(utf8, false); }
 

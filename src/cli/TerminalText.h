@@ -15,8 +15,5 @@ std::string terminalText(const std::string& utf8);
 std::string terminalText(const wxString& text);
 // The same for a message of several lines: its line feeds are kept.
 std::string terminalLines(const std::string& utf8);
-// Bytes of the well-formed UTF-8 sequence of two or more bytes starting at
-// `at`, or 0 when none starts there.
-std::size_t utf8SequenceLength(const std::string& text, std::size_t at);
 
 } // namespace velyra::cli

@@ -3,7 +3,6 @@
 #include "storage/RecordLimits.h"
 
 #include <wx/intl.h>
-#include <wx/strconv.h>
 
 namespace velyra {
 
@@ -43,13 +42,6 @@ wxString OverlongFieldMessage(int field) {
     case 7: return wxString::Format(_("The source identity can hold at most %d characters."), limit);
     }
     return wxString();
-}
-
-bool IsUtf8Text(const std::string& bytes) {
-    if (bytes.empty()) return true;
-    // A NUL would end the name early wherever it is passed on as a C string.
-    if (bytes.find('\0') != std::string::npos) return false;
-    return wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), bytes.size()) != wxCONV_FAILED;
 }
 
 } // namespace velyra

@@ -5,7 +5,6 @@
 #include <wx/string.h>
 
 #include <cstddef>
-#include <string>
 
 namespace velyra {
 
@@ -22,9 +21,5 @@ int FirstOverlongField(const RecordEntry& entry);
 wxString OverlongFieldMessage(int field);
 // The field's name in log and console lines ("surname", "patient ID", ...).
 const char* RecordFieldName(int field);
-
-// True for bytes that are UTF-8 text: a name that is not is refused, never
-// taken as an empty field.
-bool IsUtf8Text(const std::string& bytes);
 
 } // namespace velyra

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/progdlg.h>
 #include <wx/srchctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "app/DeletedRecordsDialog.h"
@@ -307,6 +308,11 @@ TEST_F(SavedRecordsPage, FindIgnoresAccentsAndSaysWhenNothingMatches) {
     saveRecord("AED11", wxString::FromUTF8("Öztürk"), wxString::FromUTF8("Çelik"));
     saveRecord("AED22", wxString::FromUTF8("Müller"), "Ann");
     frame_->ShowPage(PageState::SavedRecords);
+    const auto names = [this] {
+        std::vector<wxString> shown;
+        for (long i = 0; i < list().GetItemCount(); ++i) shown.push_back(list().GetItemText(i, 0));
+        return shown;
+    };
     const struct {
         const char* typed;
         std::vector<wxString> shown;

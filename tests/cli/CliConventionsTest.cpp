@@ -57,12 +57,12 @@ TEST_F(CliConventions, ExitStatusesOfEveryGroup) {
     const std::string catalogue = VELYRA_DATA_DIR "/ZelOptions/en_zeloptions.conf";
     const Case cases[] = {
         // 1 not found
-        {"card read card 2", 1, "no incident at 2"},
+        {"card read card 3", 1, "no incident at 3"},
         {"catalogue " + catalogue + " --code 65000", 1, "no such entry"},
         {"datacell read 4 --emulate usb", 1, "no incident at 4"},
         {"records show AED00000000010101000000", 1, "no record AED00000000010101000000"},
         {"zuz read 5 --emulate", 1, "no incident at 5"},
-        {"card analyse card 2", 1, "no incident at 2"},
+        {"card analyse card 3", 1, "no incident at 3"},
         {"records analyse AED00000000010101000000", 1, "no record AED00000000010101000000"},
         {"records export-csv AED00000000010101000000 --out o", 1, "no record AED00000000010101000000"},
         {"records save --synth --type Ward", 1, "The record type \"Ward\" does not exist"},
@@ -78,7 +78,7 @@ TEST_F(CliConventions, ExitStatusesOfEveryGroup) {
         {"synth x --seed 12x", 2, "invalid number '12x' for --seed"},
         {"zuz list --emulate --json --lang xx", 2, "unknown language code 'xx' for --lang"},
         {"help nothing", 2, "help takes one of the groups"},
-        {"card read card 1 --json", 2, "--json goes with card analyse"},
+        {"card read card 2 --json", 2, "--json goes with card analyse"},
         {"records export-edf HXU12345678010326143005", 2, "needs --out DIR"},
         {"records report HXU12345678010326143005 --out o --paper a3", 2, "--paper wants a4 or letter"},
         {"records export-json HXU12345678010326143005 --out o --bogus", 2, "unknown option --bogus"},
@@ -195,7 +195,7 @@ TEST_F(CliConventions, PathsAreRelativeToTheShellFolder) {
         {"events r.evt", 0, ""},
         {"format-ecg r.ecg r.sig", 0, ""},
         {"zuz dump image.bin --emulate", 0, ""},
-        {"card read card 1 --save", 0, ""},
+        {"card read card 2 --save", 0, ""},
         {"records export archive.vlr HXU12345678010326143005", 0, ""},
         {"catalogue ../w/ZelOptions/en_zeloptions.conf", 0, ""},
     };

@@ -126,7 +126,7 @@ TEST_F(ServiceCli, DiagnosticTests) {
     expectCases({
         {"zuz test", "", 0, "1\tAll LED icons\tLights-up all icons in rotation\tnone\n", ""},
         {"zuz test", "", 0, "8\tShock key operation\tTests that the shock key works\thuman\n", ""},
-        {"zuz test 9 --emulate", "", 5, "", "Shock key operation needs someone at the ZUZ"},
+        {"zuz test 8 --emulate", "", 5, "", "Shock key operation needs someone at the ZUZ"},
         {"zuz test 9 --emulate", "", 5, "", "On/Off key operation needs someone at the ZUZ"},
         {"zuz test 11 --emulate", "", 2, "", "POSITION must be from 1 to 10"},
         {"zuz test 0 --emulate", "", 2, "", "POSITION counts from 1"},

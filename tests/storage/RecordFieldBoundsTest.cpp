@@ -5,6 +5,7 @@
 #include "storage/RecordLimits.h"
 #include "storage/RecordTypeName.h"
 #include "storage/RecordsIndex.h"
+#include "wxUtility/Utf8Text.h"
 
 #include "storage/StorageTestSupport.h"
 #include "support/TempWorkDir.h"

@@ -231,6 +231,10 @@ private:
         frame->Maximize(false);
         frame->SetSize(frame->GetMinSize());
         settle();
+        // A filter that finds nothing says so beside the box.
+        frame->SetSavedFilter("zzzz");
+        capture(frame, wxString::Format("%s/%s-saved-records-no-match.png", out, code));
+        frame->SetSavedFilter("");
 
         RecordsIndex index;
         const wxDateTime start(31, wxDateTime::Jul, 2026, 14, 30, 5);
