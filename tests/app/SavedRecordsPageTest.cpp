@@ -1,25 +1,23 @@
+#include "app/DeletedRecordsDialog.h"
 #include "app/MainFrameIds.h"
 #include "events/EventCatalogue.h"
 #include "events/Incident.h"
+#include "export/StandardExportDialog.h"
+#include "security/PasswordPromptDialog.h"
 #include "storage/RecordsIndex.h"
 #include "support/MainFrameFixture.h"
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/filepicker.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/progdlg.h>
+#include <wx/radiobox.h>
 #include <wx/srchctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include "app/DeletedRecordsDialog.h"
-#include "export/StandardExportDialog.h"
-#include "security/PasswordPromptDialog.h"
-
-#include <wx/checkbox.h>
-#include <wx/filepicker.h>
-#include <wx/radiobox.h>
 
 namespace velyra {
 namespace {
