@@ -165,6 +165,7 @@ private:
                                const wxSize& pictureSize = wxDefaultSize);
     void AddBack(wxSizer* page, int id);
     void ShowHeader(HeaderPicture header);
+    void ShowSavedNoMatch();
 
     // A test switched the ZUZ off: say so and how to go on.
     void OnPadSwitchedOff();
@@ -261,6 +262,7 @@ private:
     wxListCtrl* savedList_ = nullptr;
     wxSearchCtrl* savedFilter_ = nullptr;
     wxStaticText* savedNoMatch_ = nullptr; // "No records match", shown while a filter finds nothing
+    bool savedNoMatchWanted_ = false;
     ListSort savedSort_;
     ListSort eventSort_;
     wxSize fittedSize_;

@@ -16,6 +16,7 @@ void MainFrame::ShowHeader(HeaderPicture header) {
 void MainFrame::ShowPage(PageState target) {
     panelSizer_->Show(pages_[static_cast<int>(pageOf(pageState_))], false, true);
     panelSizer_->Show(pages_[static_cast<int>(pageOf(target))], true, true);
+    ShowSavedNoMatch();
     if (headerOf(target) != headerOf(pageState_)) ShowHeader(headerOf(target));
     pageState_ = target;
     FitToShownPage();

@@ -99,11 +99,8 @@ void MainFrame::FillSavedRecordsList() {
             savedList_->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         ++row;
     }
-    const bool noMatch = shown.empty() && !records.empty() && !filter.Strip(wxString::both).empty();
-    if (savedNoMatch_ && savedNoMatch_->IsShown() != noMatch) {
-        savedNoMatch_->Show(noMatch);
-        savedNoMatch_->GetContainingSizer()->Layout();
-    }
+    savedNoMatchWanted_ = shown.empty() && !records.empty() && !filter.Strip(wxString::both).empty();
+    ShowSavedNoMatch();
     ShowListSort(savedList_, savedSort_);
     WidenColumnsToFit(savedList_);
     // Every column in view: the page asks for their room ("Not uploaded" was cut at the list's edge).
@@ -220,6 +217,13 @@ void MainFrame::OnSavedActivated(wxListEvent& event) { ViewRecord(SavedRecordAt(
 void MainFrame::OnSavedColumnClick(wxListEvent& event) {
     wxLogMessage("Column is: %d", event.GetColumn());
     SortSavedRecords(event.GetColumn());
+}
+
+// Showing a page shows everything in it, this note too: it is set again after.
+void MainFrame::ShowSavedNoMatch() {
+    if (!savedNoMatch_ || savedNoMatch_->IsShown() == savedNoMatchWanted_) return;
+    savedNoMatch_->Show(savedNoMatchWanted_);
+    savedNoMatch_->GetContainingSizer()->Layout();
 }
 
 } // namespace velyra

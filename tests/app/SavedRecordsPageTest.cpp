@@ -256,6 +256,7 @@ TEST_F(SavedRecordsPage, ColumnClickSortsAndTheFilterFinds) {
     saveRecord("AED22", "doe", "Ann");
     saveRecord("HXU33", "Moe", "Al");
     frame_->ShowPage(PageState::SavedRecords);
+    EXPECT_FALSE(frame_->savedNoMatch()->IsShown()); // showing the page showed it once
     const auto names = [this] {
         std::vector<wxString> shown;
         for (long i = 0; i < list().GetItemCount(); ++i) shown.push_back(list().GetItemText(i, 0));
@@ -306,6 +307,7 @@ TEST_F(SavedRecordsPage, FindIgnoresAccentsAndSaysWhenNothingMatches) {
     saveRecord("AED11", wxString::FromUTF8("Öztürk"), wxString::FromUTF8("Çelik"));
     saveRecord("AED22", wxString::FromUTF8("Müller"), "Ann");
     frame_->ShowPage(PageState::SavedRecords);
+    EXPECT_FALSE(frame_->savedNoMatch()->IsShown()); // showing the page showed it once
     const auto names = [this] {
         std::vector<wxString> shown;
         for (long i = 0; i < list().GetItemCount(); ++i) shown.push_back(list().GetItemText(i, 0));

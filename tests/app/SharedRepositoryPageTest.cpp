@@ -226,8 +226,7 @@ TEST(SharedAuditDialog, SaysWhetherTheChainHoldsAndWhereItBreaks) {
     std::string previous(32, '\0');
     for (int id = 1; id <= 5; ++id) {
         central::AuditRow row{std::to_string(id), "2026-03-02T09:1" + std::to_string(id) + ":00.000000Z", "drmiller",
-                              "AED12345678010326143005", "view", "", "north"};
-        row.previousSha256 = previous;
+                              "AED12345678010326143005", "view", "", "north", previous, true, ""};
         const std::string digest = central::auditRowDigest(row);
         if (id == 2) { // another organisation's row: its digest alone
             central::AuditRow hidden;

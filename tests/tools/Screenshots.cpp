@@ -600,12 +600,16 @@ private:
         fetch->Destroy();
         {
             // The audit trail of a session, its third row changed afterwards.
+            const auto entry = [](const char* id, const char* at, const char* actor, const char* action,
+                                  const char* detail) {
+                return central::AuditRow{id, at, actor, "AED12345678010326143005", action, detail, "north", {}, true, {}};
+            };
             std::vector<central::AuditRow> trail = {
-                {"1", "2026-03-01T15:02:11.204518Z", "jsmith", "AED12345678010326143005", "upload", "", "north"},
-                {"2", "2026-03-02T08:40:57.019334Z", "drmiller", "AED12345678010326143005", "download", "", "north"},
-                {"3", "2026-03-02T09:12:30.550871Z", "drmiller", "AED12345678010326143005", "review change",
-                 "new -> reviewed: shock 9 s after analysis", "north"},
-                {"4", "2026-03-02T09:13:02.731115Z", "drmiller", "AED12345678010326143005", "report", "", "north"},
+                entry("1", "2026-03-01T15:02:11.204518Z", "jsmith", "upload", ""),
+                entry("2", "2026-03-02T08:40:57.019334Z", "drmiller", "download", ""),
+                entry("3", "2026-03-02T09:12:30.550871Z", "drmiller", "review change",
+                      "new -> reviewed: shock 9 s after analysis"),
+                entry("4", "2026-03-02T09:13:02.731115Z", "drmiller", "report", ""),
             };
             std::string previous(32, '\0');
             for (central::AuditRow& row : trail) {
