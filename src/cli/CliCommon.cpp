@@ -1,10 +1,11 @@
 #include "cli/CliCommon.h"
 
-#include "events/CatalogueFileChoice.h"
 #include "cli/TerminalText.h"
+#include "events/CatalogueFileChoice.h"
 #include "events/EventCatalogue.h"
-#include "wxUtility/Utf8Text.h"
 #include "storage/ProgramFolders.h"
+#include "storage/RecordsIndex.h"
+#include "wxUtility/Utf8Text.h"
 
 #include <wx/datetime.h>
 #include <wx/filefn.h>
@@ -204,6 +205,18 @@ std::unique_ptr<EventCatalogue> takeOptionalCatalogue(Args& args, bool& failed) 
     failed = true;
     fail(kUnreadable, path.empty() ? kNoCatalogue : "cannot read catalogue " + path);
     return nullptr;
+}
+
+// A key named twice would put its files twice into an archive, and the
+// import would then skip the record.
+int indexedKeys(const RecordsIndex& index, const Args& operands, std::vector<wxString>& keys) {
+    int status = kOk;
+    for (const std::string& operand : operands) {
+        const wxString key = wxString::FromUTF8(operand.c_str());
+        if (index.FindRecord(key) < 0) status = fail(kNotFound, "no record " + operand + " in the index");
+        else if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    return status;
 }
 
 } // namespace velyra::cli

@@ -87,8 +87,11 @@ const std::vector<std::string>& languageCodes();
 
 } // namespace velyra::cli
 
+class wxString;
+
 namespace velyra {
 class EventCatalogue;
+class RecordsIndex;
 }
 
 namespace velyra::cli {
@@ -101,5 +104,10 @@ std::unique_ptr<EventCatalogue> takeCatalogue(Args& args);
 // As takeCatalogue for verbs that manage without one: null and no message
 // when no catalogue was named and none is found.
 std::unique_ptr<EventCatalogue> takeOptionalCatalogue(Args& args, bool& failed);
+
+// The records the operands name, each once, in their order; kNotFound, with
+// every unknown key printed, when one is not in the index. Verbs that write
+// or move several records check them all first, so a wrong key changes nothing.
+int indexedKeys(const RecordsIndex& index, const Args& operands, std::vector<wxString>& keys);
 
 } // namespace velyra::cli

@@ -69,12 +69,7 @@ int runRecordExport(const std::string& verb, Args& args) {
 
     RecordsIndex index;
     std::vector<wxString> keys;
-    int status = kOk;
-    for (const std::string& operand : args) {
-        const wxString key = wxString::FromUTF8(operand.c_str());
-        if (index.FindRecord(key) < 0) status = fail(kNotFound, "no record " + operand + " in the index");
-        else if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    }
+    int status = indexedKeys(index, args, keys);
     if (status != kOk) return status; // nothing written when a key is wrong
 
     const wxString folder = wxString::FromUTF8(shellPath(out).c_str());

@@ -93,18 +93,6 @@ private:
     SilentProgress progress_;
 };
 
-// The keys once each, in the order given: a key named twice would put its
-// files twice into an archive, and the import would then skip the record.
-// kNotFound, with every unknown key printed, when one is not in the index.
-int indexedKeys(const RecordsIndex& index, const Args& operands, std::vector<wxString>& keys) {
-    int status = kOk;
-    for (const std::string& operand : operands) {
-        const wxString key = fromUtf8(operand);
-        if (index.FindRecord(key) < 0) status = fail(kNotFound, "no record " + operand + " in the index");
-        else if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    }
-    return status;
-}
 
 // Samples of an 8-bit mono Sun audio file: what follows its header.
 long voiceSamples(const wxString& path) {

@@ -45,13 +45,7 @@ int deleteRecords(Args& args) {
     if (args.empty()) return fail(kUsage, "records delete takes KEY...");
     RecordsIndex index;
     std::vector<wxString> keys;
-    int status = kOk;
-    for (const std::string& operand : args) {
-        const wxString key = wxString::FromUTF8(operand.c_str());
-        if (index.FindRecord(key) < 0) status = fail(kNotFound, "no record " + operand + " in the index");
-        else if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    }
-    if (status) return status;
+    if (const int status = indexedKeys(index, args, keys)) return status;
     if (const int refused = checkProgramPassword(fromStdin)) return refused;
 
     RecordTrash trash(index);
