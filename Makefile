@@ -85,7 +85,7 @@ windows: windows-deps
 	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target velyra velyra-cli driver-launcher run_folder translations
 
 test-windows: windows-installer configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velyra-cli
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velyra-cli run_folder
 	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target core_tests
 	@mkdir -p $(WINDOWS_BUILD_DIR)/x64 $(WINDOWS_BUILD_DIR)/x86
 	x86_64-w64-mingw32-g++ $(WINDOWS_FLAGS) -o $(WINDOWS_BUILD_DIR)/x64/driver-launcher.exe src/launcher/WindowsMain.cpp
