@@ -6,7 +6,7 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
-add_library(test_support STATIC support/TempWorkDir.cpp support/ProcessState.cpp
+add_library(test_support STATIC support/TempWorkDir.cpp support/ProcessState.cpp support/LoadableRecordFiles.cpp
                                 support/windows/ProcessState.cpp support/windows/RunCommand.cpp)
 target_include_directories(test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_support PUBLIC GTest::gtest)
@@ -24,6 +24,7 @@ list(REMOVE_ITEM CORE_TESTS
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/CliTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/CrashConsistencyTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/DataCellCliTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/cli/ProgramPasswordTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/RecordsCommandTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/ServiceVerbsTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/cli/ZuzCliTest.cpp

@@ -16,9 +16,22 @@ std::size_t RecordFieldLimit(int field) {
     }
 }
 
+namespace {
+
+// Characters as the user counts them: on Windows a wxString holds UTF-16,
+// where a letter beyond the first plane takes two units.
+std::size_t characterCount(const wxString& text) {
+    std::size_t count = 0;
+    for (wxString::const_iterator c = text.begin(); c != text.end(); ++c)
+        if ((*c).GetValue() < 0xDC00 || (*c).GetValue() > 0xDFFF) ++count;
+    return count;
+}
+
+} // namespace
+
 int FirstOverlongField(const RecordEntry& entry) {
     for (int i = 0; i < RecordEntry::kFieldCount; ++i)
-        if (entry.field(i).length() > RecordFieldLimit(i)) return i;
+        if (characterCount(entry.field(i)) > RecordFieldLimit(i)) return i;
     return -1;
 }
 

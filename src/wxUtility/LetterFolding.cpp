@@ -24,18 +24,24 @@ const wchar_t* plainLetters(wxUint32 c) {
     return nullptr;
 }
 
+wxString withPlainLetters(const wxString& text) {
+    wxString plain;
+    plain.reserve(text.length());
+    for (wxUniChar c : text) {
+        if (const wchar_t* letters = plainLetters(c.GetValue())) plain += letters;
+        else plain += c;
+    }
+    return plain;
+}
+
 } // namespace
 
+// The plain letters go in before the decomposition as well as after: a
+// system's decomposition may take ø or ł apart into a letter and an overlay
+// it then does not count as a mark.
 wxString FoldedForSearch(const wxString& text) {
     if (isAscii(text)) return text.Lower();
-    const wxString lowered = detail::DecomposedLowerWithoutMarks(text);
-    wxString folded;
-    folded.reserve(lowered.length());
-    for (wxUniChar c : lowered) {
-        if (const wchar_t* plain = plainLetters(c.GetValue())) folded += plain;
-        else folded += c;
-    }
-    return folded;
+    return withPlainLetters(detail::DecomposedLowerWithoutMarks(withPlainLetters(text.Lower())));
 }
 
 } // namespace velyra

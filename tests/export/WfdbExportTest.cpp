@@ -163,6 +163,9 @@ TEST(WfdbExport, IndependentDecoderReadsHeaderSamplesAndAnnotations) {
 // sample, the one at sample 0 ("Power on") too. Where the reference tools are
 // built: on PATH, or under VELYRA_WFDB_REFERENCE (their install prefix).
 TEST(WfdbExport, ReferenceRdannListsEveryEventAtItsSample) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the reference rdann is a Linux tool";
+#endif
     const char* prefix = std::getenv("VELYRA_WFDB_REFERENCE");
     const std::string env = prefix ? "PATH='" + std::string(prefix) + "/bin':\"$PATH\" LD_LIBRARY_PATH='" +
                                          std::string(prefix) + "/lib' "
